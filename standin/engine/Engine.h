@@ -13,6 +13,7 @@
 
 namespace standin {
 
+// clang-format off
 enum class SqlType {
     Int, SmallInt, TinyInt, Bit, BigInt,
     Decimal, // precision and scale in Column
@@ -22,6 +23,7 @@ enum class SqlType {
     Binary, VarBinary,
     DateTime, Date, Time
 };
+// clang-format on
 
 struct Column {
     std::string name;
@@ -55,6 +57,21 @@ struct Param {
     Value value;
 };
 
+// The order of events:
+//   a statement: [columns, row*] statementDone  (columns even for no rows; for every statement
+//     that returns columns, the first value having decided types not declared)
+//   a SET statement: no events (NOCOUNT ON/OFF holds for the session; inside a procedure for
+//     the call); the wire layer ends every batch with its own final DONE
+//   EXEC in a batch, or runProcedure: the body's statements (inProcedure = true; a nested EXEC
+//     adds its statements), then procedureDone(0, error)
+//   an error: message (number, severity 16, procedure name and line inside a procedure), then
+//     statementDone(nullopt, true, ...) for a failed statement, or procedureDone(0, true) for a
+//     failed call; a batch or call stops at its first error. A batch EXEC of a procedure that
+//     does not exist (2812) or is called with wrong arguments ends with statementDone
+//     (error) and no procedureDone; an RPC to one ends with procedureDone(0, true).
+// Values match their column's type as ValueCoercion.h describes (DECIMAL as text with exactly
+// `scale` decimals, DATETIME "YYYY-MM-DD HH:MM:SS.fff", DATE "YYYY-MM-DD", TIME
+// "HH:MM:SS.fffffff", CHAR/NCHAR padded, text within its length, valid UTF-8).
 // Receives a batch's events in order. Returning false from row() stops the statement
 // (the client cancelled); the engine then stops the whole batch.
 class ResultSink {
@@ -79,6 +96,10 @@ public:
     // Runs a remote procedure call: a stored or catalogue procedure by name.
     virtual void runProcedure(const std::string& name, const std::vector<Param>& params,
                               ResultSink& sink) = 0;
+    // Stops the batch or call running now; callable from any thread (the client's attention).
+    // The running statement stops and no further events of that batch or call are reported,
+    // as when row() returns false.
+    virtual void cancel() {}
 };
 
 // Opens a session on the named database of the data folder, or gives nullptr with error 4060

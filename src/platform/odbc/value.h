@@ -68,12 +68,11 @@ public:
     };
 
     // Same order as `kind`.
-    using storage = std::variant<valueKinds::none, bool, std::uint64_t, std::int64_t,
-                                 std::uint32_t, std::int32_t, double, QChar, QString, QByteArray,
-                                 valueKinds::binary, valueKinds::binaryNonAtomic,
-                                 valueKinds::object, valueKinds::gmtTimeValue,
-                                 valueKinds::localTimeValue, valueKinds::pointer,
-                                 valueKinds::handle>;
+    using storage =
+        std::variant<valueKinds::none, bool, std::uint64_t, std::int64_t, std::uint32_t,
+                     std::int32_t, double, QChar, QString, QByteArray, valueKinds::binary,
+                     valueKinds::binaryNonAtomic, valueKinds::object, valueKinds::gmtTimeValue,
+                     valueKinds::localTimeValue, valueKinds::pointer, valueKinds::handle>;
 
     value() = default;
     value(storage s) : v_(std::move(s)) {}
@@ -90,5 +89,8 @@ public:
 private:
     storage v_;
 };
+
+// The kind's name as the platform spells it ("unsigned", "char", ...).
+QString kindName(value::kind k);
 
 } // namespace platform

@@ -1,0 +1,74 @@
+#pragma once
+// The one database connection of the run, and the statement helpers around it.
+// A class without instances: its state is the connection object and the completed connection
+// string, both kept for the whole run.
+
+#include "DatabaseBrowser/sequence.h"
+#include "platform/odbc/odbcConnection.h"
+#include "platform/odbc/odbcStatement.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class databaseBrowser {
+public:
+    databaseBrowser() = delete;
+
+    struct classInfoResult {
+        QString className;
+        QString classVersion;
+    };
+    static classInfoResult classInfo();
+
+    // The shared connection object, made on first need.
+    static platform::odbcConnection& getConnection();
+    // Connects the shared connection unless already connected; writes "Connected (%)\n".
+    // A cancelled driver dialog returns normally and leaves the class unconnected.
+    static void connect(const QString& connectionString);
+    static bool mustBeConnected();
+    static void disconnect();
+    // A new statement on which the text has been executed; no result when unconnected.
+    // The receiver owns the statement: it closes the cursor and frees it.
+    static std::optional<platform::odbcStatement> getTbl(const QString& text);
+
+    // Statement builders: kind "U" update, "I" insert, "II" the table argument is the text,
+    // any other kind select.
+    static QString cFs(const QString& kind, const QString& table, const QString& fields);
+    static QString initStmtStrig(const QString& statement, const QString& condition);
+    // Executed statements handed to the caller; no connection test.
+    static platform::odbcStatement getTableSFW(const QString& kind, const QString& table,
+                                               const QString& fields, const QString& condition);
+    static platform::odbcStatement getTableRow(const QString& table, const QString& fields);
+    // 0 for the empty text, 1 once executed; no result when unconnected.
+    static std::optional<std::int32_t> executeCommand(const QString& text);
+    static void prepareCommand(const QString& text);
+    // Every table the data source lists; empty when unconnected.
+    static QStringList getTables();
+    // The wide-text table names of a catalogue result, one at a time.
+    static sequence<QString> getTable(platform::odbcStatement& statement);
+    // One success each time closing the statement's cursor works; none after
+    // fetchUsedAttempts failing attempts in a row.
+    static sequence<success> fetchUsed(platform::odbcStatement& statement);
+    static constexpr int fetchUsedAttempts = 10;
+    // Counts down to 0 in a busy loop; a negative count is rejected at once.
+    static void delay(std::int32_t count);
+
+    // Where the window argument of the driver connect comes from: the shell sets a provider
+    // that gives the task window's structure; by default there is none (null).
+    using windowProvider = std::function<tODBCINSTWND*()>;
+    static void setTaskWindowProvider(windowProvider provider);
+
+    // --- Test seams (not used by the program) ---
+    // The driver connect call; tests replace it to play a cancelled driver dialog, which the
+    // driver used here cannot produce. An empty function restores the real call.
+    using driverConnector = std::function<std::optional<QString>(platform::odbcConnection&,
+                                                                 tODBCINSTWND*, const QString&)>;
+    static void setDriverConnectorForTest(driverConnector connector);
+    // Whether the connection object exists (the field `con`).
+    static bool hasConnectionObjectForTest();
+    // Drops both fields (the connection object closes itself), as at program start.
+    static void resetForTest();
+};

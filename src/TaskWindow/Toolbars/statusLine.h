@@ -1,0 +1,21 @@
+#pragma once
+// The status line along the bottom of the task window: one field that shows the help text of
+// the toolbar button under the mouse.
+
+#include <QString>
+
+class QWidget;
+
+class statusLine {
+public:
+    statusLine() = delete;
+
+    struct classInfoResult {
+        QString className;
+        QString classVersion;
+    };
+    static classInfoResult classInfo();
+
+    // Puts the status line on the window with that native handle.
+    static void create(QWidget* windowHandle);
+};

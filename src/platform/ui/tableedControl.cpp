@@ -1,0 +1,138 @@
+#include "tableedControl.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace platform {
+namespace {
+
+struct columnSpec {
+    QString title;
+    std::optional<int> width;
+    bool readonly = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+template <class... F> struct overloaded : F... { using F::operator()...; };
+
+Qt::Alignment qtAlignment(horAlignment a) {
+    switch (a) {
+    case grid_right_align:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case grid_center:
+        return Qt::AlignCenter;
+    case grid_left_align:
+        break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+columnSpec specOf(const tableedControl::tableedit_column& column) {
+    columnSpec spec;
+    for (const auto& property : column.properties)
+        std::visit(
+            overloaded{
+                [&](const tableedControl::title& p) { spec.title = p.text; },
+                [&](const tableedControl::width& p) { spec.width = p.units; },
+                [&](const tableedControl::readonly& p) { spec.readonly = p.value == 1; },
+                [&](const tableedControl::alignment& p) { spec.alignment = qtAlignment(p.value); },
+            },
+            property);
+    return spec;
+}
+
+} // namespace
+
+tableedControl::tableedControl(window* container) : controlSupport(container, new QTableWidget) {
+    QTableWidget* table = tableWidget();
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    QObject::connect(table, &QTableWidget::cellActivated, table, [this](int row, int column) {
+        // A handler may load the table again: call copies.
+        std::vector<tableCallback> handlers;
+        for (const auto& property : properties_)
+            if (const auto* cb = std::get_if<callback>(&property); cb && cb->handler)
+                handlers.push_back(cb->handler);
+        for (const auto& handler : handlers)
+            events::dispatch([&] { handler(tableEvent{row, column}); });
+    });
+}
+
+QTableWidget* tableedControl::tableWidget() const {
+    return static_cast<QTableWidget*>(getVpiWindow());
+}
+
+void tableedControl::initTableEd(const std::vector<tableedit_property>& properties,
+                                 const std::vector<tableedit_column>& columns,
+                                 const std::vector<row>& rows) {
+    QTableWidget* table = tableWidget();
+    properties_ = properties;
+
+    bool rowNumbers = false;
+    for (const auto& property : properties_)
+        if (const auto* selector = std::get_if<rowselector>(&property))
+            rowNumbers = selector->style == grid_number;
+
+    std::vector<columnSpec> specs;
+    specs.reserve(columns.size());
+    for (const auto& column : columns)
+        specs.push_back(specOf(column));
+
+    // Filled hidden from the screen, so that the table never shows part of its content.
+    table->setUpdatesEnabled(false);
+    table->clear();
+    table->setRowCount(0);
+    table->setColumnCount(static_cast<int>(specs.size()));
+    table->verticalHeader()->setVisible(rowNumbers);
+
+    const dialogUnits units = getContainer()->units();
+    for (int c = 0; c < static_cast<int>(specs.size()); ++c) {
+        const columnSpec& spec = specs[c];
+        table->setHorizontalHeaderItem(c, new QTableWidgetItem(spec.title));
+        // Width 0 hides the column; its cells keep their texts.
+        table->setColumnHidden(c, spec.width == 0);
+        if (spec.width && *spec.width > 0)
+            table->setColumnWidth(c, units.xToPixels(*spec.width));
+    }
+
+    table->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const row& cells = rows[r];
+        const int n = std::min(static_cast<int>(cells.size()), static_cast<int>(specs.size()));
+        for (int c = 0; c < n; ++c) {
+            auto* item = new QTableWidgetItem(cells[c].text);
+            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (!specs[c].readonly)
+                flags |= Qt::ItemIsEditable;
+            item->setFlags(flags);
+            item->setTextAlignment(specs[c].alignment);
+            table->setItem(r, c, item);
+        }
+    }
+    table->setUpdatesEnabled(true);
+}
+
+void tableedControl::tab_Callback(const tableEvent&) {}
+
+int tableedControl::columnCount() const {
+    return tableWidget()->columnCount();
+}
+int tableedControl::rowCount() const {
+    return tableWidget()->rowCount();
+}
+
+QString tableedControl::columnTitle(int column) const {
+    const QTableWidgetItem* item = tableWidget()->horizontalHeaderItem(column);
+    return item ? item->text() : QString();
+}
+
+QString tableedControl::cellText(int row, int column) const {
+    const QTableWidgetItem* item = tableWidget()->item(row, column);
+    return item ? item->text() : QString();
+}
+
+bool tableedControl::isColumnHidden(int column) const {
+    return tableWidget()->isColumnHidden(column);
+}
+
+} // namespace platform

@@ -1,0 +1,69 @@
+#include "treeForm.h"
+
+using platform::frameButton;
+
+treeForm::classInfoResult treeForm::classInfo() {
+    return {QStringLiteral("treeForm/treeForm"), QString()};
+}
+
+treeForm* treeForm::display(platform::window* parent) {
+    auto* form = new treeForm(parent);
+    form->show();
+    return form;
+}
+
+treeForm::treeForm(platform::window* parent) : formWindow(parent) {
+    generatedInitialize();
+    treeview_ctl->addExpandEndListener(
+        [this](platform::treeViewControl* source, itemId id, bool expandedNow) {
+            onExpand(source, id, expandedNow);
+        });
+}
+
+void treeForm::generatedOnShow(platform::window*, std::intptr_t) {}
+
+void treeForm::onShow(platform::window*, std::intptr_t) {}
+
+void treeForm::generatedInitialize() {
+    setFont(platform::fontCreateByName(QStringLiteral("Times New Roman"), 12));
+    setText(QStringLiteral("treeForm"));
+    setRect({50, 40, 446, 324});
+    setDecoration(platform::titlebar(
+        {frameButton::closebutton, frameButton::maximizebutton, frameButton::minimizebutton}));
+    setBorder(platform::border::sizeborder);
+    setState({platform::windowState::clipChildren, platform::windowState::invisible});
+    menuSet(platform::nomenu);
+    addShowListener([this](platform::window* s, std::intptr_t d) { generatedOnShow(s, d); });
+    addShowListener([this](platform::window* s, std::intptr_t d) { onShow(s, d); });
+
+    treeview_ctl = new platform::treeViewControl(this);
+    treeview_ctl->setPosition(2, 30);
+    treeview_ctl->setSize(200, 234);
+
+    pushbutton_ctl = new button(this);
+    pushbutton_ctl->setText(QStringLiteral("CHECK RULES1"));
+    pushbutton_ctl->setPosition(2, 266);
+    pushbutton_ctl->setClickResponder([this](button* b) { return onPushButtonClick(b); });
+
+    formula_ctl = new platform::editorControl(this);
+    formula_ctl->setPosition(2, 2);
+    formula_ctl->setSize(392, 26);
+
+    applyrules_ctl = new button(this);
+    applyrules_ctl->setText(QStringLiteral("APPLY RULE"));
+    applyrules_ctl->setPosition(60, 266);
+    applyrules_ctl->setClickResponder([this](button* b) { return onApplyRulesClick(b); });
+
+    tableed_ctl = new tableed(this);
+    tableed_ctl->setPosition(204, 30);
+    tableed_ctl->setSize(190, 118);
+
+    checkaxx_ctl = new button(this);
+    checkaxx_ctl->setText(QStringLiteral("CHECK AXIOM"));
+    checkaxx_ctl->setPosition(118, 266);
+    checkaxx_ctl->setClickResponder([this](button* b) { return onApplyRuleClick(b); });
+
+    tableed1_ctl = new tableed(this);
+    tableed1_ctl->setPosition(204, 150);
+    tableed1_ctl->setSize(190, 114);
+}

@@ -1,0 +1,59 @@
+#include "valueText.h"
+
+#include <QStringDecoder>
+
+namespace treeFormParts {
+namespace {
+
+QString localTimeText(const QDateTime& moment) {
+    // The picture has no seconds, so they are dropped rather than rounded into the minutes.
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QString string8Text(const QByteArray& bytes) {
+    QStringDecoder decode(QStringDecoder::System);
+    return decode(bytes);
+}
+
+} // namespace
+
+QString valueStr(const platform::value& v) {
+    using kind = platform::value::kind;
+    switch (v.which()) {
+    case kind::localTimeValue:
+        return localTimeText(v.as<platform::valueKinds::localTimeValue>().local);
+    case kind::string:
+        return v.as<QString>();
+    case kind::string8:
+        return string8Text(v.as<QByteArray>());
+    case kind::integer:
+        return QString::number(v.as<std::int32_t>());
+    case kind::integer64:
+        return QString::number(v.as<std::int64_t>());
+    case kind::real:
+        return QString::number(v.as<double>(), 'g', 4);
+    case kind::character:
+        return QString(v.as<QChar>());
+    case kind::binary:
+        return {};
+    default: {
+        const QString generic = v.genericText();
+        return generic == QLatin1String("none()") ? QString() : generic;
+    }
+    }
+}
+
+QString uprobelo(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return text.left(end);
+}
+
+} // namespace treeFormParts
+
+#include "treeForm/treeForm.h"
+
+QString treeForm::valueStr(const platform::value& v) {
+    return treeFormParts::valueStr(v);
+}

@@ -1,0 +1,402 @@
+#include "Request.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ByteReader.h"
+#include "DateTimeText.h"
+#include "RowEncoder.h"
+#include "Text.h"
+#include "ValueConvert.h"
+#include "WireError.h"
+
+namespace standin::tds {
+namespace {
+
+constexpr std::size_t maxProcedureNameChars = 1024;
+constexpr std::size_t maxParams = 2100; // as the real server allows
+
+void skipAllHeaders(ByteReader& r) {
+    std::uint32_t total = r.u32le();
+    if (total < 4 || total - 4 > r.remaining())
+        throw WireError("request headers of " + std::to_string(total) +
+                        " bytes do not fit the message");
+    r.skip(total - 4);
+}
+
+std::string hex(std::uint8_t b) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", b);
+    return buf;
+}
+
+std::int64_t signExtend(std::uint64_t v, int bytes) {
+    if (bytes < 8 && (v >> (8 * bytes - 1) & 1))
+        v |= ~std::uint64_t{0} << (8 * bytes);
+    return static_cast<std::int64_t>(v);
+}
+
+std::uint64_t littleEndian(std::span<const std::uint8_t> b) {
+    std::uint64_t v = 0;
+    for (std::size_t k = b.size(); k-- > 0;)
+        v = v << 8 | b[k];
+    return v;
+}
+
+const std::int64_t days1900 = daysFromCivil(1900, 1, 1);
+const std::int64_t days0001 = daysFromCivil(1, 1, 1);
+
+std::int64_t timeUnitsToNanos(std::uint64_t units, int scale) {
+    std::int64_t nanos = static_cast<std::int64_t>(units);
+    for (int k = scale; k < 9; ++k)
+        nanos *= 10;
+    return nanos % 86'400'000'000'000;
+}
+
+struct TypeInfo {
+    std::uint8_t type = 0;
+    std::uint32_t maxLength = 0;
+    std::uint8_t precision = 0, scale = 0;
+};
+
+TypeInfo readTypeInfo(ByteReader& r) {
+    TypeInfo t;
+    t.type = r.u8();
+    using namespace wiretype;
+    switch (t.type) {
+    case 0x1F: // NULL
+    case int1:
+    case bit:
+    case int2:
+    case int4:
+    case datetime4:
+    case real4:
+    case datetime:
+    case float8:
+    case int8:
+    case 0x3C:
+    case 0x7A: // money, smallmoney
+        break;
+    case guid:
+    case intN:
+    case bitN:
+    case floatN:
+    case moneyN:
+    case datetimeN:
+        t.maxLength = r.u8();
+        break;
+    case decimalN:
+    case numericN:
+        t.maxLength = r.u8();
+        t.precision = r.u8();
+        t.scale = r.u8();
+        break;
+    case dateN:
+        break;
+    case timeN:
+    case datetime2N:
+    case 0x2B: // datetimeoffset
+        t.scale = r.u8();
+        if (t.scale > 7)
+            throw WireError("time scale " + std::to_string(t.scale) + " out of range");
+        break;
+    case bigVarBinary:
+    case bigBinary:
+        t.maxLength = r.u16le();
+        break;
+    case bigVarChar:
+    case bigChar:
+    case nVarChar:
+    case nChar:
+        t.maxLength = r.u16le();
+        r.skip(5); // collation
+        break;
+    case text:
+    case ntext:
+        t.maxLength = r.u32le();
+        r.skip(5);
+        break;
+    case image:
+        t.maxLength = r.u32le();
+        break;
+    default:
+        throw UnsupportedRequest("The server does not take parameters of type " + hex(t.type) +
+                                 ".");
+    }
+    return t;
+}
+
+// Reads the value bytes of a parameter; false when NULL.
+bool readValueBytes(ByteReader& r, const TypeInfo& t, std::vector<std::uint8_t>& out) {
+    out.clear();
+    auto take = [&](std::size_t n) {
+        auto b = r.bytes(n);
+        out.assign(b.begin(), b.end());
+    };
+    using namespace wiretype;
+    switch (t.type) {
+    case 0x1F:
+        return false;
+    case int1:
+    case bit:
+        take(1);
+        return true;
+    case int2:
+        take(2);
+        return true;
+    case int4:
+    case datetime4:
+    case real4:
+    case 0x7A:
+        take(4);
+        return true;
+    case datetime:
+    case float8:
+    case int8:
+    case 0x3C:
+        take(8);
+        return true;
+    case bigVarBinary:
+    case bigBinary:
+    case bigVarChar:
+    case bigChar:
+    case nVarChar:
+    case nChar:
+        if (t.maxLength == 0xFFFF) { // sent in chunks
+            std::uint64_t total = r.u64le();
+            if (total == ~std::uint64_t{0})
+                return false;
+            for (;;) {
+                std::uint32_t chunk = r.u32le();
+                if (chunk == 0)
+                    return true;
+                auto b = r.bytes(chunk);
+                out.insert(out.end(), b.begin(), b.end());
+            }
+        } else {
+            std::uint16_t len = r.u16le();
+            if (len == 0xFFFF)
+                return false;
+            take(len);
+            return true;
+        }
+    case text:
+    case ntext:
+    case image: {
+        std::uint32_t len = r.u32le();
+        if (len == 0xFFFFFFFF)
+            return false;
+        take(len);
+        return true;
+    }
+    default: { // one length byte, 0 for NULL
+        std::uint8_t len = r.u8();
+        if (len == 0)
+            return false;
+        take(len);
+        return true;
+    }
+    }
+}
+
+void needSize(const std::vector<std::uint8_t>& b, std::initializer_list<std::size_t> sizes,
+              const TypeInfo& t) {
+    for (auto s : sizes)
+        if (b.size() == s)
+            return;
+    throw WireError("parameter of type " + hex(t.type) + " has " + std::to_string(b.size()) +
+                    " bytes");
+}
+
+Value toValue(const TypeInfo& t, const std::vector<std::uint8_t>& b) {
+    using namespace wiretype;
+    switch (t.type) {
+    case int1:
+    case int2:
+    case int4:
+    case int8:
+    case intN:
+        needSize(b, {1, 2, 4, 8}, t);
+        // a one-byte integer is unsigned (0..255)
+        return b.size() == 1 ? std::int64_t{b[0]} : signExtend(littleEndian(b), int(b.size()));
+    case bit:
+    case bitN:
+        needSize(b, {1}, t);
+        return std::int64_t{b[0] != 0};
+    case real4:
+    case float8:
+    case floatN: {
+        needSize(b, {4, 8}, t);
+        if (b.size() == 4) {
+            float f;
+            std::uint32_t bits = static_cast<std::uint32_t>(littleEndian(b));
+            std::memcpy(&f, &bits, 4);
+            return static_cast<double>(f);
+        }
+        double d;
+        std::uint64_t bits = littleEndian(b);
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }
+    case 0x3C:
+    case 0x7A:
+    case moneyN: {
+        needSize(b, {4, 8}, t);
+        std::int64_t v =
+            b.size() == 4
+                ? signExtend(littleEndian(b), 4)
+                : signExtend(littleEndian(std::span(b).first(4)), 4) * (std::int64_t{1} << 32) +
+                      static_cast<std::int64_t>(littleEndian(std::span(b).subspan(4)));
+        std::uint8_t mag[16] = {};
+        std::uint64_t abs =
+            v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        for (int k = 0; k < 8; ++k)
+            mag[k] = static_cast<std::uint8_t>(abs >> (8 * k));
+        return decimalText(v < 0, mag, 16, 4);
+    }
+    case decimalN:
+    case numericN:
+        if (b.size() < 2 || b.size() > 17)
+            throw WireError("decimal parameter of " + std::to_string(b.size()) + " bytes");
+        return decimalText(b[0] == 0, b.data() + 1, b.size() - 1, t.scale);
+    case datetime:
+    case datetimeN:
+    case datetime4: {
+        needSize(b, {4, 8}, t);
+        std::int64_t days, nanos;
+        if (b.size() == 8) {
+            days = signExtend(littleEndian(std::span(b).first(4)), 4);
+            std::int64_t ticks = static_cast<std::int64_t>(littleEndian(std::span(b).subspan(4)));
+            nanos = (ticks * 10'000'000 + 1) / 3 % 86'400'000'000'000; // 1/300 s
+            nanos = (nanos + 500'000) / 1'000'000 * 1'000'000;         // to whole ms
+        } else {
+            days = static_cast<std::int64_t>(littleEndian(std::span(b).first(2)));
+            nanos = static_cast<std::int64_t>(littleEndian(std::span(b).subspan(2))) *
+                    60'000'000'000 % 86'400'000'000'000;
+        }
+        return formatDateTime(true, days + days1900, true, nanos, 3);
+    }
+    case dateN:
+        needSize(b, {3}, t);
+        return formatDateTime(true, static_cast<std::int64_t>(littleEndian(b)) + days0001, false, 0,
+                              0);
+    case timeN:
+        if (b.size() < 3 || b.size() > 5)
+            throw WireError("time parameter of " + std::to_string(b.size()) + " bytes");
+        return formatDateTime(false, 0, true, timeUnitsToNanos(littleEndian(b), t.scale), t.scale);
+    case datetime2N:
+    case 0x2B: {
+        std::size_t extra = t.type == 0x2B ? 2 : 0; // datetimeoffset: minutes east of UTC
+        if (b.size() < 6 + extra || b.size() > 8 + extra)
+            throw WireError("datetime2 parameter of " + std::to_string(b.size()) + " bytes");
+        std::size_t timeBytes = b.size() - 3 - extra;
+        auto nanos = timeUnitsToNanos(littleEndian(std::span(b).first(timeBytes)), t.scale);
+        auto days = static_cast<std::int64_t>(littleEndian(std::span(b).subspan(timeBytes, 3)));
+        return formatDateTime(true, days + days0001, true, nanos, t.scale);
+    }
+    case guid: {
+        needSize(b, {16}, t);
+        static const int order[] = {3,  2, 1, 0,  -1, 5,  4,  -1, 7,  6,
+                                    -1, 8, 9, -1, 10, 11, 12, 13, 14, 15};
+        std::string out;
+        char buf[4];
+        for (int k : order) {
+            if (k < 0) {
+                out += '-';
+                continue;
+            }
+            std::snprintf(buf, sizeof buf, "%02X", b[static_cast<std::size_t>(k)]);
+            out += buf;
+        }
+        return out;
+    }
+    case bigVarChar:
+    case bigChar:
+    case text:
+        return cp1252ToUtf8(b);
+    case nVarChar:
+    case nChar:
+    case ntext:
+        if (b.size() % 2)
+            throw WireError("UTF-16 parameter of odd length");
+        return utf16leToUtf8(b);
+    case bigVarBinary:
+    case bigBinary:
+    case image:
+        return Blob{b};
+    }
+    return Value{};
+}
+
+} // namespace
+
+std::string wellKnownProcedure(std::uint16_t id) {
+    static const char* const names[] = {"",
+                                        "sp_cursor",
+                                        "sp_cursoropen",
+                                        "sp_cursorprepare",
+                                        "sp_cursorexecute",
+                                        "sp_cursorprepexec",
+                                        "sp_cursorunprepare",
+                                        "sp_cursorfetch",
+                                        "sp_cursoroption",
+                                        "sp_cursorclose",
+                                        "sp_executesql",
+                                        "sp_prepare",
+                                        "sp_execute",
+                                        "sp_prepexec",
+                                        "sp_prepexecrpc",
+                                        "sp_unprepare"};
+    return id < std::size(names) ? names[id] : "";
+}
+
+std::string parseSqlBatch(std::span<const std::uint8_t> payload) {
+    ByteReader r(payload);
+    skipAllHeaders(r);
+    if (r.remaining() % 2)
+        throw WireError("SQL batch text of odd length");
+    return r.utf16(r.remaining() / 2);
+}
+
+std::vector<RpcCall> parseRpc(std::span<const std::uint8_t> payload) {
+    ByteReader r(payload);
+    skipAllHeaders(r);
+    std::vector<RpcCall> calls;
+    std::vector<std::uint8_t> scratch;
+    while (!r.atEnd()) {
+        RpcCall call;
+        std::uint16_t nameLength = r.u16le();
+        if (nameLength == 0xFFFF) {
+            call.procId = r.u16le();
+            call.name = wellKnownProcedure(call.procId);
+            if (call.name.empty())
+                throw UnsupportedRequest("The server knows no procedure number " +
+                                         std::to_string(call.procId) + ".");
+        } else {
+            if (nameLength == 0 || nameLength > maxProcedureNameChars)
+                throw WireError("procedure name of " + std::to_string(nameLength) + " characters");
+            call.name = r.utf16(nameLength);
+        }
+        r.u16le(); // option flags
+        while (!r.atEnd()) {
+            std::uint8_t next = r.u8();
+            if (next == 0xFF || next == 0x80 || next == 0xFE)
+                break; // the next call follows
+            if (call.params.size() == maxParams)
+                throw WireError("more than " + std::to_string(maxParams) + " parameters");
+            Param p;
+            p.name = r.utf16(next);
+            r.u8(); // status: output parameters are taken as input ones, nothing is returned
+            TypeInfo t = readTypeInfo(r);
+            if (readValueBytes(r, t, scratch))
+                p.value = toValue(t, scratch);
+            call.params.push_back(std::move(p));
+        }
+        calls.push_back(std::move(call));
+    }
+    if (calls.empty())
+        throw WireError("RPC request without a call");
+    return calls;
+}
+
+} // namespace standin::tds

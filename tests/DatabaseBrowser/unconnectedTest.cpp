@@ -1,0 +1,112 @@
+// databaseBrowser before any connection, after a cancelled driver dialog and after a connect
+// the driver refuses: quiet failures, no stray connection object, no statement left behind.
+
+#include "browserTestSupport.h"
+#include "platform/core/exception.h"
+
+using platform::odbcStatement;
+
+namespace {
+
+class Unconnected : public tessaly::test::BrowserTest {
+protected:
+    tessaly::test::IsolatedOdbcConfig config;
+};
+
+TEST_F(Unconnected, QuietFailuresMakeNoConnectionObject) {
+    EXPECT_FALSE(databaseBrowser::mustBeConnected());
+    EXPECT_FALSE(databaseBrowser::getTbl(QStringLiteral("select 1")).has_value());
+    EXPECT_FALSE(databaseBrowser::getTbl(QString()).has_value());
+    EXPECT_TRUE(databaseBrowser::getTables().isEmpty());
+    databaseBrowser::disconnect();
+    EXPECT_FALSE(databaseBrowser::hasConnectionObjectForTest());
+    EXPECT_TRUE(output.isEmpty());
+}
+
+TEST_F(Unconnected, ExecuteCommandWritesTheTextThenFails) {
+    EXPECT_EQ(databaseBrowser::executeCommand(QString()), 0);
+    EXPECT_TRUE(output.isEmpty());
+    EXPECT_EQ(databaseBrowser::executeCommand(QStringLiteral("update T set a = 1")), std::nullopt);
+    EXPECT_EQ(output, QStringLiteral("\nupdate T set a = 1"));
+    EXPECT_FALSE(databaseBrowser::hasConnectionObjectForTest());
+}
+
+// The operations without a connection test make the connection object, but no statement can
+// be made on it.
+TEST_F(Unconnected, UntestedOperationsRaiseFromTheStatementAllocation) {
+    const std::function<void()> calls[] = {
+        [] { databaseBrowser::getTableSFW("", "RULES", "*", ""); },
+        [] { databaseBrowser::getTableSFW("UA", "", "select 1", ""); },
+        [] { databaseBrowser::getTableRow("RULES", "*"); },
+        [] { databaseBrowser::prepareCommand("select 1"); },
+    };
+    const long before = odbcStatement::liveHandles();
+    for (const auto& call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "a statement was made without a connection";
+        } catch (const platform::exception& e) {
+            EXPECT_EQ(e.value("PredicateName"), "SQLAllocHandle");
+        }
+        EXPECT_TRUE(databaseBrowser::hasConnectionObjectForTest());
+        EXPECT_FALSE(databaseBrowser::mustBeConnected());
+    }
+    EXPECT_EQ(odbcStatement::liveHandles(), before);
+    EXPECT_TRUE(output.isEmpty());
+}
+
+// The driver used here shows no dialog, so the cancel is played through the test seam.
+TEST_F(Unconnected, CancelledDialogLeavesTheClassUnconnectedForALaterAttempt) {
+    std::vector<platform::odbcConnection*> calledOn;
+    databaseBrowser::setDriverConnectorForTest(
+        [&](platform::odbcConnection& con, tODBCINSTWND*, const QString&) {
+            calledOn.push_back(&con);
+            return std::optional<QString>();
+        });
+    databaseBrowser::connect(QStringLiteral("DSN=TESS_SQL"));
+    EXPECT_FALSE(databaseBrowser::mustBeConnected());
+    EXPECT_TRUE(databaseBrowser::hasConnectionObjectForTest());
+    EXPECT_FALSE(databaseBrowser::getTbl(QStringLiteral("select 1")).has_value());
+    EXPECT_TRUE(databaseBrowser::getTables().isEmpty());
+    databaseBrowser::connect(QStringLiteral("DSN=OTHER"));
+    ASSERT_EQ(calledOn.size(), 2u);
+    EXPECT_EQ(calledOn[0], calledOn[1]);
+    EXPECT_EQ(calledOn[1], &databaseBrowser::getConnection());
+    EXPECT_TRUE(output.isEmpty());
+}
+
+// The window argument comes from the provider the shell sets; without one it is null.
+TEST_F(Unconnected, DriverConnectGetsTheTaskWindow) {
+    std::vector<tODBCINSTWND*> windows;
+    databaseBrowser::setDriverConnectorForTest(
+        [&](platform::odbcConnection&, tODBCINSTWND* window, const QString&) {
+            windows.push_back(window);
+            return std::optional<QString>();
+        });
+    databaseBrowser::connect(QStringLiteral("DSN=A"));
+    auto* taskWindow = reinterpret_cast<tODBCINSTWND*>(&windows);
+    databaseBrowser::setTaskWindowProvider([&] { return taskWindow; });
+    databaseBrowser::connect(QStringLiteral("DSN=A"));
+    EXPECT_EQ(windows, (std::vector<tODBCINSTWND*>{nullptr, taskWindow}));
+}
+
+// A refusal of the real driver: raised as it came, and the class stays unconnected.
+TEST_F(Unconnected, RefusedConnectRaisesAndLeavesTheClassUnconnected) {
+    const QString target = tessaly::test::driverStringTo(tessaly::test::closedLoopbackPort());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            databaseBrowser::connect(target);
+            FAIL() << "connect to a closed port succeeded";
+        } catch (const platform::exception& e) {
+            EXPECT_EQ(e.description(), "Native ODBC exception");
+            EXPECT_EQ(e.value("PredicateName"), "SQLDriverConnect");
+            EXPECT_FALSE(e.has("StatementString"));
+        }
+        EXPECT_FALSE(databaseBrowser::mustBeConnected());
+        EXPECT_TRUE(databaseBrowser::hasConnectionObjectForTest());
+        EXPECT_FALSE(databaseBrowser::getTbl(QStringLiteral("select 1")).has_value());
+    }
+    EXPECT_TRUE(output.isEmpty());
+}
+
+} // namespace

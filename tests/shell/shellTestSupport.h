@@ -1,0 +1,188 @@
+#pragma once
+// Running the task window in a test: its show runs the event loop until the frame is gone, so
+// a test hands it a script that runs inside that loop. Modal dialogs are handled by callbacks
+// armed before the command that opens them. A watchdog closes whatever is left open so that a
+// failing test ends instead of hanging.
+
+#include "DatabaseBrowser/databaseBrowser.h"
+#include "TaskWindow/connectionString.h"
+#include "TaskWindow/taskWindow.h"
+#include "platform/shell/menuBar.h"
+#include "platform/shell/menuCommand.h"
+#include "platform/shell/messageForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+namespace shellTest {
+
+// Every start-up connection of a frame answers as a cancelled driver dialog: quietly
+// unconnected. Tests of the connection itself use the real driver.
+inline void startUnconnected() {
+    databaseBrowser::resetForTest();
+    databaseBrowser::setDriverConnectorForTest(
+        [](platform::odbcConnection&, tODBCINSTWND*, const QString&) -> std::optional<QString> {
+            return std::nullopt;
+        });
+    taskWindowConnection::substituteForTest(std::nullopt);
+}
+
+inline void startWithRealDriver(std::optional<QString> connectionString) {
+    databaseBrowser::resetForTest();
+    databaseBrowser::setDriverConnectorForTest({});
+    taskWindowConnection::substituteForTest(std::move(connectionString));
+}
+
+// Closes every modal dialog and the frame: the end of a script, or the watchdog's last resort.
+inline void closeEverything(QPointer<QMainWindow> frame) {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        QCoreApplication::processEvents();
+        if (QApplication::activeModalWidget() == modal)
+            break;
+    }
+    if (frame)
+        frame->close();
+}
+
+// Shows the frame and runs the script inside its event loop; returns when the frame is gone.
+// Whatever the script leaves open is closed after it.
+inline void runFrame(platform::applicationWindow* frame, const std::function<void()>& script,
+                     int watchdogMs = 30000) {
+    QPointer<QMainWindow> widget(frame->mainWindow());
+    // Armed by a last show listener: the script runs once the frame's own listeners are done
+    // (and any dialog they opened is closed), inside the frame's event loop.
+    frame->addShowListener([script, widget](platform::window*, std::intptr_t) {
+        QTimer::singleShot(0, widget, [script, widget] {
+            if (!QTest::qWaitForWindowExposed(widget))
+                qWarning("the frame was not exposed");
+            script();
+            closeEverything(widget);
+        });
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [widget] {
+        qWarning("watchdog: the frame was still open");
+        closeEverything(widget);
+    });
+    watchdog.start(watchdogMs);
+    // The mouse starts outside the frame: no button of a new frame is under it.
+    QCursor::setPos(0, 0);
+    frame->show();
+}
+
+inline std::vector<QPointer<QTimer>>& modalWatchers() {
+    static std::vector<QPointer<QTimer>> watchers;
+    return watchers;
+}
+
+// Drops the watchers a test armed but never saw fire: they must not outlive its data.
+inline void cancelModalWatchers() {
+    for (auto& w : modalWatchers())
+        delete w.data();
+    modalWatchers().clear();
+}
+
+// Calls fn with the first modal dialog that opens from now on, inside that dialog's own loop.
+// The dialog is closed afterwards if fn left it open.
+inline void whenModal(std::function<void(QWidget*)> fn) {
+    auto* poll = new QTimer;
+    modalWatchers().push_back(poll);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, fn] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QPointer<QWidget> guard(modal);
+        fn(modal);
+        if (guard && guard->isVisible())
+            guard->close();
+    });
+    poll->start();
+}
+
+inline QMainWindow* mainWindowOf(platform::applicationWindow* frame) {
+    return frame->mainWindow();
+}
+
+// The frame's MDI children, Messages window included.
+inline QList<QMdiSubWindow*> subWindows(platform::applicationWindow* frame) {
+    return frame->mdiArea() ? frame->mdiArea()->subWindowList() : QList<QMdiSubWindow*>{};
+}
+
+inline int formCount(platform::applicationWindow* frame) {
+    int n = 0;
+    for (QMdiSubWindow* s : subWindows(frame))
+        if (s->windowTitle() == u"treeForm")
+            ++n;
+    return n;
+}
+
+inline QMdiSubWindow* messagesWindow(platform::applicationWindow* frame) {
+    for (QMdiSubWindow* s : subWindows(frame))
+        if (s->windowTitle() == u"Messages")
+            return s;
+    return nullptr;
+}
+
+inline QString messagesText(platform::applicationWindow* frame) {
+    QMdiSubWindow* s = messagesWindow(frame);
+    auto* form =
+        s ? dynamic_cast<platform::messageForm*>(platform::detail::windowLink::of(s->widget()))
+          : nullptr;
+    return form ? form->text() : QString();
+}
+
+inline QToolButton* toolbarButton(platform::applicationWindow* frame, unsigned id) {
+    return frame->mainWindow()->findChild<QToolButton*>(QStringLiteral("tb_ctrl_%1").arg(id));
+}
+
+inline QLabel* statusField(platform::applicationWindow* frame) {
+    return frame->mainWindow()->findChild<QLabel*>(QStringLiteral("tb_text_10031"));
+}
+
+// Moves the mouse onto the widget from outside it, so that it sees the mouse enter.
+inline void hover(QWidget* widget, QWidget* elsewhere) {
+    QTest::mouseMove(elsewhere, elsewhere->rect().center());
+    QTest::mouseMove(widget, widget->rect().center());
+}
+
+// The push button with that caption inside a widget.
+inline QAbstractButton* buttonNamed(QWidget* in, const QString& caption) {
+    for (auto* b : in->findChildren<QAbstractButton*>())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+// Chooses a menu item as the user would: the action is triggered and its command handled.
+inline void chooseMenuItem(platform::applicationWindow* frame, unsigned command) {
+    QAction* action = platform::findMenuCommand(frame->menuBar(), command);
+    QVERIFY2(action, qPrintable(QStringLiteral("no menu item %1").arg(command)));
+    action->trigger();
+}
+
+// Processes events until the posted commands have been handled.
+inline void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace shellTest

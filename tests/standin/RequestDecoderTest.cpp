@@ -1,0 +1,294 @@
+// The client's messages: pre-login, login and requests, well-formed and malformed.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ByteWriter.h"
+#include "Login.h"
+#include "Packet.h"
+#include "Prelogin.h"
+#include "Request.h"
+#include "Text.h"
+#include "WireError.h"
+#include "WireTestSupport.h"
+
+using namespace standin;
+using namespace standin::tds;
+using namespace standin::tds::test;
+
+namespace {
+
+// Every parser must either succeed or throw one of its own errors: never read out of bounds,
+// never throw anything else.
+template <class Parse> void expectOnlyWireErrors(const Bytes& input, Parse parse) {
+    try {
+        parse(input);
+    } catch (const WireError&) {
+    } catch (const UnsupportedRequest&) {
+    }
+}
+
+TEST(Login7, GivesTheFieldsAndThePasswordInClear) {
+    LoginFields f;
+    f.user = "m\xC3\xB6rv";
+    f.password = "p\xC3\xA4ss;word'";
+    f.packetSize = 8192;
+    LoginRequest login = parseLogin7(buildLogin7(f));
+    EXPECT_EQ(login.tdsVersion, 0x74000004u);
+    EXPECT_EQ(login.packetSize, 8192u);
+    EXPECT_FALSE(login.integratedSecurity);
+    EXPECT_EQ(login.userName, f.user);
+    EXPECT_EQ(login.password, f.password);
+    EXPECT_EQ(login.database, "TESSALY");
+    EXPECT_EQ(login.hostName, "box");
+    EXPECT_EQ(login.appName, "test");
+}
+
+TEST(Login7, IntegratedLoginCarriesItsToken) {
+    LoginFields f;
+    f.integrated = true;
+    f.sspi = {0x60, 0x82, 0x01, 0x02};
+    LoginRequest login = parseLogin7(buildLogin7(f));
+    EXPECT_TRUE(login.integratedSecurity);
+    EXPECT_EQ(login.sspi, f.sspi);
+    EXPECT_TRUE(login.userName.empty());
+}
+
+TEST(Login7, MalformedLoginsAreRefused) {
+    const Bytes good = buildLogin7({});
+    auto patched = [&](std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+        Bytes b = good;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes input;
+    } cases[] = {
+        {"empty", {}},
+        {"only the length", Bytes(good.begin(), good.begin() + 4)},
+        {"declared length beyond the message", patched(0, {0xFF, 0xFF, 0, 0})},
+        {"declared length shorter than the fixed part", patched(0, {20, 0, 0, 0})},
+        {"user name offset beyond the message", patched(40, {0xF0, 0xFF})},
+        {"user name length beyond the message", patched(42, {0x70, 0x00})},
+        {"user name longer than a name may be", patched(42, {0x81, 0x00})},
+        {"user name inside the fixed part", patched(40, {0x08, 0x00})},
+        {"password beyond the message", patched(46, {0x7F, 0x00})},
+        {"token length beyond the message", patched(78, {0x00, 0x00, 0x40, 0x00})},
+        {"long token length too large",
+         [&] {
+             Bytes b = patched(80, {0xFF, 0xFF});
+             std::fill(b.begin() + 90, b.begin() + 94, 0xFF);
+             return b;
+         }()},
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(parseLogin7(c.input), WireError) << c.what;
+}
+
+TEST(Login7, EveryTruncationAndRandomDamageIsHandled) {
+    const Bytes good = buildLogin7({});
+    for (std::size_t n = 0; n < good.size(); ++n)
+        EXPECT_THROW(parseLogin7(Bytes(good.begin(), good.begin() + n)), WireError) << n;
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes damaged = good;
+        for (int k = 0; k < 3; ++k)
+            damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+        expectOnlyWireErrors(damaged, [](const Bytes& b) { parseLogin7(b); });
+    }
+}
+
+TEST(Prelogin, ReadsTheClientsEncryptionWish) {
+    struct Case {
+        std::uint8_t encryption;
+        bool mustEncrypt;
+    } cases[] = {{encryption::off, false},
+                 {encryption::notSupported, false},
+                 {encryption::on, true},
+                 {encryption::required, true}};
+    for (auto c : cases)
+        EXPECT_EQ(parsePrelogin(buildPrelogin(c.encryption)).requiresEncryption(), c.mustEncrypt)
+            << int(c.encryption);
+}
+
+TEST(Prelogin, AnswerSaysEncryptionIsNotSupported) {
+    Bytes answer = preloginResponse();
+    // find the encryption option in the table and read its byte
+    for (std::size_t at = 0; answer.at(at) != 0xFF; at += 5) {
+        if (answer[at] == 1) {
+            std::size_t offset = answer[at + 1] << 8 | answer[at + 2];
+            ASSERT_LT(offset, answer.size());
+            EXPECT_EQ(answer[offset], encryption::notSupported);
+            return;
+        }
+    }
+    FAIL() << "no encryption option in the answer";
+}
+
+TEST(Prelogin, MalformedTablesAreRefused) {
+    const Bytes cases[] = {
+        {},                                   // no terminator
+        {0x01, 0x00, 0x06},                   // cut inside an entry
+        {0x01, 0x00, 0x40, 0x00, 0x01, 0xFF}, // option beyond the packet
+        {0x01, 0x00, 0x06, 0x00, 0x00, 0xFF}, // empty encryption option
+        Bytes(400, 0x05),                     // a table that never ends
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(parsePrelogin(c), WireError);
+}
+
+TEST(SqlBatch, SkipsTheHeadersAndDecodesTheText) {
+    Bytes payload = sqlBatch("SELECT N'\xC3\xA9\xF0\x9F\x98\x80'");
+    EXPECT_EQ(parseSqlBatch(payload), "SELECT N'\xC3\xA9\xF0\x9F\x98\x80'");
+
+    Bytes odd = payload;
+    odd.pop_back();
+    EXPECT_THROW(parseSqlBatch(odd), WireError);
+    Bytes badHeaders = payload;
+    badHeaders[0] = 0xF0; // headers longer than the message
+    EXPECT_THROW(parseSqlBatch(badHeaders), WireError);
+    EXPECT_THROW(parseSqlBatch(Bytes{3, 0, 0, 0}), WireError);
+}
+
+// An RPC call as the driver sends it: the procedure, then (name, flags, type info, value) each.
+class RpcBuilder {
+public:
+    RpcBuilder() : bytes_(allHeaders()) {}
+    RpcBuilder& procedure(const std::string& name) {
+        Bytes n = toUtf16le(name);
+        putU16(bytes_, static_cast<std::uint16_t>(n.size() / 2));
+        putBytes(bytes_, n);
+        putU16(bytes_, 0);
+        return *this;
+    }
+    RpcBuilder& procedureId(std::uint16_t id) {
+        putU16(bytes_, 0xFFFF);
+        putU16(bytes_, id);
+        putU16(bytes_, 0);
+        return *this;
+    }
+    RpcBuilder& param(const std::string& name, Bytes typeAndValue) {
+        Bytes n = toUtf16le(name);
+        putU8(bytes_, static_cast<std::uint8_t>(n.size() / 2));
+        putBytes(bytes_, n);
+        putU8(bytes_, 0);
+        putBytes(bytes_, typeAndValue);
+        return *this;
+    }
+    RpcBuilder& nextCall() {
+        putU8(bytes_, 0xFF);
+        return *this;
+    }
+    const Bytes& bytes() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+};
+
+TEST(Rpc, ParametersOfEveryTypeTheDriverSendsBecomeValues) {
+    struct Case {
+        const char* what;
+        Bytes typeAndValue;
+        Value expected;
+    } cases[] = {
+        {"intn", {0x26, 4, 4, 0xFE, 0xFF, 0xFF, 0xFF}, std::int64_t{-2}},
+        {"intn 8", {0x26, 8, 8, 1, 0, 0, 0, 0, 0, 0, 0}, std::int64_t{1}},
+        {"tinyint", {0x30, 200}, std::int64_t{200}},
+        {"intn null", {0x26, 4, 0}, Value{}},
+        {"bitn", {0x68, 1, 1, 1}, std::int64_t{1}},
+        {"floatn", {0x6D, 8, 8, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}, 1.5},
+        {"null type", {0x1F}, Value{}},
+        {"nvarchar", nvarcharParam("h\xC3\xA9"), std::string("h\xC3\xA9")},
+        {"nvarchar null", {0xE7, 0x40, 0x1F, 0x09, 0x04, 0xD0, 0x00, 0x34, 0xFF, 0xFF}, Value{}},
+        {"nvarcharParam(max) in chunks",
+         {0xE7, 0xFF, 0xFF, 0x09, 0x04, 0xD0, 0x00, 0x34, 4, 0, 0,   0, 0, 0, 0, 0,
+          2,    0,    0,    0,    'a',  0,    2,    0,    0, 0, 'b', 0, 0, 0, 0, 0},
+         std::string("ab")},
+        {"varchar in code page 1252",
+         {0xA7, 10, 0, 0x09, 0x04, 0xD0, 0x00, 0x34, 2, 0, 0xE9, 0x80},
+         std::string("\xC3\xA9\xE2\x82\xAC")},
+        {"ntext",
+         {0x63, 0, 0, 0, 0, 0x09, 0x04, 0xD0, 0x00, 0x34, 2, 0, 0, 0, 'x', 0},
+         std::string("x")},
+        {"varbinary", {0xA5, 10, 0, 2, 0, 1, 2}, Blob{{1, 2}}},
+        {"decimal", {0x6A, 17, 10, 2, 5, 0, 0x96, 0, 0, 0}, std::string("-1.50")},
+        {"datetime",
+         {0x6F, 8, 8, 0xEB, 0xB0, 0, 0, 0x81, 0xA2, 0xE2, 0},
+         std::string("2024-01-02 13:45:09.123")},
+        {"date", {0x28, 3, 0x46, 0x46, 0x0B}, std::string("2024-01-02")},
+        {"time", {0x29, 7, 5, 0x07, 0xB7, 0xBC, 0x45, 0x73}, std::string("13:45:09.1234567")},
+        {"datetime2",
+         {0x2A, 7, 8, 0x30, 0xA5, 0xBC, 0x45, 0x73, 0x46, 0x46, 0x0B},
+         std::string("2024-01-02 13:45:09.1230000")},
+    };
+    for (const auto& c : cases) {
+        auto calls = parseRpc(RpcBuilder().procedure("p").param("@a", c.typeAndValue).bytes());
+        ASSERT_EQ(calls.size(), 1u) << c.what;
+        ASSERT_EQ(calls[0].params.size(), 1u) << c.what;
+        EXPECT_EQ(calls[0].params[0].name, "@a") << c.what;
+        EXPECT_TRUE(calls[0].params[0].value == c.expected) << c.what;
+    }
+}
+
+TEST(Rpc, ReadsTheDriversPreparedCallAndSeveralCalls) {
+    // sp_prepexec as FreeTDS sends it for a statement without parameters
+    Bytes ntextNull{0x63, 0, 0, 0, 0, 0x09, 0x04, 0xD0, 0x00, 0x34, 0xFF, 0xFF, 0xFF, 0xFF};
+    Bytes stmt{0x63, 0, 0, 0, 0, 0x09, 0x04, 0xD0, 0x00, 0x34, 2, 0, 0, 0, 'x', 0};
+    auto calls = parseRpc(RpcBuilder()
+                              .procedureId(13)
+                              .param("", {0x26, 4, 0})
+                              .param("", ntextNull)
+                              .param("", stmt)
+                              .nextCall()
+                              .procedure("sp_tables")
+                              .param("@table_name", nvarcharParam("%"))
+                              .bytes());
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].name, "sp_prepexec");
+    ASSERT_EQ(calls[0].params.size(), 3u);
+    EXPECT_TRUE(calls[0].params[2].value == Value(std::string("x")));
+    EXPECT_EQ(calls[1].name, "sp_tables");
+    EXPECT_TRUE(calls[1].params[0].value == Value(std::string("%")));
+}
+
+TEST(Rpc, UnknownParameterTypesAreRefusedWithoutDroppingTheConnection) {
+    EXPECT_THROW(parseRpc(RpcBuilder().procedure("p").param("@x", {0x62, 0, 0}).bytes()),
+                 UnsupportedRequest);
+    EXPECT_THROW(parseRpc(RpcBuilder().procedureId(99).bytes()), UnsupportedRequest);
+}
+
+TEST(Rpc, EveryTruncationAndRandomDamageIsHandled) {
+    const Bytes good = RpcBuilder()
+                           .procedure("proc")
+                           .param("@a", nvarcharParam("text"))
+                           .param("@b", {0x26, 4, 4, 1, 0, 0, 0})
+                           .param("@c", {0x6A, 17, 10, 2, 5, 1, 0x96, 0, 0, 0})
+                           .bytes();
+    for (std::size_t n = 0; n < good.size(); ++n)
+        expectOnlyWireErrors(Bytes(good.begin(), good.begin() + n),
+                             [](const Bytes& b) { parseRpc(b); });
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes damaged = good;
+        for (int k = 0; k < 2; ++k)
+            damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+        expectOnlyWireErrors(damaged, [](const Bytes& b) { parseRpc(b); });
+    }
+}
+
+TEST(Packets, FramingSplitsAtThePacketSizeAndMarksTheEnd) {
+    Bytes payload(1000);
+    for (std::size_t k = 0; k < payload.size(); ++k)
+        payload[k] = static_cast<std::uint8_t>(k);
+    Unframed message = unframe(frame(4, payload, 512));
+    EXPECT_EQ(message.payload, payload);
+    EXPECT_EQ(message.packetLengths, (std::vector<std::uint16_t>{512, 8 + 1000 - 504}));
+    EXPECT_TRUE(message.endOfMessageOnLastOnly);
+
+    std::uint8_t shortHeader[8] = {1, 1, 0, 7, 0, 0, 1, 0};
+    EXPECT_THROW(parsePacketHeader(shortHeader), WireError);
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#pragma once
+// What window tests need around a proof tree form: an MDI frame to open it in, a look at its
+// private state, and its tree and tables written out as text.
+
+#include "platform/ui/window.h"
+#include "treeForm/treeForm.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTreeWidget>
+
+// Reaches the form's fields (declared a friend by treeForm).
+struct treeFormTestAccess {
+    static platform::treeViewControl& tree(treeForm* f) { return *f->treeview_ctl; }
+    static platform::tableedControl& rules(treeForm* f) { return *f->tableed_ctl; }
+    static platform::tableedControl& unifier(treeForm* f) { return *f->tableed1_ctl; }
+    static platform::editorControl& formula(treeForm* f) { return *f->formula_ctl; }
+    static platform::button& checkRules(treeForm* f) { return *f->pushbutton_ctl; }
+    static platform::button& applyRule(treeForm* f) { return *f->applyrules_ctl; }
+    static platform::button& checkAxiom(treeForm* f) { return *f->checkaxx_ctl; }
+    static const treeFormParts::rowStore& rowdata(treeForm* f) { return f->rowdata; }
+    static const treeFormParts::labelStore& itemname(treeForm* f) { return f->itemname; }
+    static int ppp(treeForm* f) { return f->ppp; }
+    static std::vector<platform::controlSupport*> controls(treeForm* f) {
+        return {f->treeview_ctl, f->pushbutton_ctl, f->formula_ctl, f->applyrules_ctl,
+                f->tableed_ctl,  f->checkaxx_ctl,   f->tableed1_ctl};
+    }
+};
+
+namespace treeFormTest {
+
+// A frame with an MDI area, as the program's task window has.
+class mdiFrame : public platform::window {
+public:
+    mdiFrame() : window(nullptr, new QMainWindow), area_(new QMdiArea) {
+        mainWindow()->setCentralWidget(area_);
+        mainWindow()->resize(1200, 900);
+    }
+    QMdiArea* mdiArea() const override { return area_; }
+    QWidget* clientWidget() const override { return area_->viewport(); }
+    QMainWindow* mainWindow() const { return static_cast<QMainWindow*>(getVpiWindow()); }
+
+private:
+    QMdiArea* area_;
+};
+
+// Items as text, children in parentheses, ";" after each; "*" marks bold, "-" collapsed.
+inline QString dumpItems(QTreeWidgetItem* parent) {
+    QString out;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* item = parent->child(i);
+        out += item->text(0);
+        if (item->font(0).bold())
+            out += u'*';
+        if (!item->isExpanded())
+            out += u'-';
+        if (item->childCount())
+            out += u'(' + dumpItems(item) + u')';
+        out += u';';
+    }
+    return out;
+}
+inline QString dumpTree(treeForm* f) {
+    return dumpItems(treeFormTestAccess::tree(f).treeWidget()->invisibleRootItem());
+}
+
+// Column titles (hidden ones in brackets), then each row's cells, "|" between cells; or "-" for
+// a table that has been given no columns.
+inline QString dumpTable(platform::tableedControl& t) {
+    if (t.columnCount() == 0)
+        return t.rowCount() == 0 ? QStringLiteral("-") : QStringLiteral("rows without columns");
+    QStringList titles;
+    for (int c = 0; c < t.columnCount(); ++c)
+        titles << (t.isColumnHidden(c) ? u'[' + t.columnTitle(c) + u']' : t.columnTitle(c));
+    QString out = titles.join(u'|');
+    for (int r = 0; r < t.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < t.columnCount(); ++c)
+            cells << t.cellText(r, c);
+        out += QStringLiteral(" / ") + cells.join(u'|');
+    }
+    return out;
+}
+
+inline QTreeWidgetItem* findItem(treeForm* f, const QString& text) {
+    const auto found = treeFormTestAccess::tree(f).treeWidget()->findItems(
+        text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+} // namespace treeFormTest
