@@ -15,7 +15,7 @@
 #include <vector>
 
 using namespace treeFormTest;
-using namespace treeFormParts;
+using namespace treeFormCore;
 
 namespace {
 
@@ -51,6 +51,8 @@ double bestOf(int runs, const std::function<void()>& prepare, const std::functio
     return best;
 }
 
+constexpr int runs = 5;
+
 } // namespace
 
 // Arguments: the number of rows (100000), and optionally one case such as "bushyrandom".
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
     tree->setSize(200, 234);
     form.show();
 
-    std::printf("%d-row derivations; times are the best of 3 runs, in ms\n", nodes);
+    std::printf("%d-row derivations; times are the best of %d runs, in ms\n", nodes, runs);
     std::printf("%-8s %-14s %10s %10s %7s %14s\n", "shape", "order", "build", "straight", "ratio",
                 "build, no view");
     double worst = 0;
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
             labelStore labels;
             int ppp = 0;
             const double build = bestOf(
-                3,
+                runs,
                 [&] {
                     tree->deleteAllItems();
                     rows = input;
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
                                     tree->itemCount(), expected.made.size()),
                        1;
             const double straight = bestOf(
-                3, [&] { tree->deleteAllItems(); },
+                runs, [&] { tree->deleteAllItems(); },
                 [&] {
                     treeViewTarget target(*tree);
                     for (const auto& m : expected.made)

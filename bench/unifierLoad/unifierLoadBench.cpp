@@ -15,7 +15,7 @@
 #include <random>
 
 using namespace treeFormTest;
-using namespace treeFormParts;
+using namespace treeFormCore;
 using platform::tableedControl;
 
 namespace {

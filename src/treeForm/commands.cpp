@@ -4,8 +4,12 @@
 #include "treeForm/statementTexts.h"
 #include "treeForm/treeForm.h"
 
-namespace {
-const QStringList procedureColumnNames{QStringLiteral("UPGE")};
+bool treeForm::buildTreeFrom(const QString& procedureCall) {
+    if (!tableSelect(0, procedureCall, {QStringLiteral("UPGE")}, 0))
+        return false;
+    ppp = 0;
+    rtr(1);
+    return true;
 }
 
 platform::button::actionResponse treeForm::onPushButtonClick(button* /*source*/) {
@@ -13,30 +17,22 @@ platform::button::actionResponse treeForm::onPushButtonClick(button* /*source*/)
     tableed1_ctl->initTableEd(tableProperties(*tableed1_ctl), unifierTableColumns(), {});
     treeview_ctl->deleteAllItems();
     const QString formula = formula_ctl->getEntireText();
-    if (!tableSelect(0, treeFormParts::checkRulesCall(formula), procedureColumnNames, 0))
-        return button::defaultaction;
-    ppp = 0;
-    rtr(1);
+    buildTreeFrom(treeFormCore::checkRulesCall(formula));
     return button::defaultaction;
 }
 
 platform::button::actionResponse treeForm::onApplyRulesClick(button* /*source*/) {
     treeview_ctl->deleteAllItems();
-    if (!tableSelect(0, treeFormParts::applyRuleCall, procedureColumnNames, 0))
-        return button::defaultaction;
-    ppp = 0;
-    rtr(1);
-    initRuleTable();
+    if (buildTreeFrom(treeFormCore::applyRuleCall))
+        initRuleTable();
     return button::defaultaction;
 }
 
 platform::button::actionResponse treeForm::onApplyRuleClick(button* /*source*/) {
     treeview_ctl->deleteAllItems();
-    if (!tableSelect(0, treeFormParts::checkAxiomCall, procedureColumnNames, 0))
-        return button::defaultaction;
-    ppp = 0;
-    rtr(1);
-    initRuleTable();
-    initUnifierTable();
+    if (buildTreeFrom(treeFormCore::checkAxiomCall)) {
+        initRuleTable();
+        initUnifierTable();
+    }
     return button::defaultaction;
 }

@@ -1,6 +1,6 @@
 #include "itemLabels.h"
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 void itemLabels::onExpand(platform::treeViewControl* /*source*/, itemId id, bool expandedNow) {
     const std::optional<QString> text = itemStatusName(id, expandedNow);
@@ -97,18 +97,18 @@ QString itemLabels::subtreeText(const tree& subtree, const spanListener& done) {
     return out;
 }
 
-} // namespace treeFormParts
+} // namespace treeFormCore
 
 #include "treeForm/treeForm.h"
 
 void treeForm::onExpand(platform::treeViewControl* source, itemId id, bool expandedNow) {
-    treeFormParts::itemLabels(*treeview_ctl, itemname).onExpand(source, id, expandedNow);
+    treeFormCore::itemLabels(*treeview_ctl, itemname).onExpand(source, id, expandedNow);
 }
 
 std::optional<QString> treeForm::itemStatusName(itemId id, bool expandedNow) const {
-    return treeFormParts::itemLabels(*treeview_ctl, itemname).itemStatusName(id, expandedNow);
+    return treeFormCore::itemLabels(*treeview_ctl, itemname).itemStatusName(id, expandedNow);
 }
 
 QString treeForm::treeStrNew(const tree& subtree, const QString& given) {
-    return treeFormParts::itemLabels::treeStrNew(subtree, given);
+    return treeFormCore::itemLabels::treeStrNew(subtree, given);
 }

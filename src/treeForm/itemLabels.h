@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 class itemLabels {
 public:
@@ -29,8 +29,8 @@ public:
     // The subtree as label(child,child,...), down to the leaves, from the items' current texts;
     // but `given` itself when it begins with "[". Deep trees do not deepen the call stack.
     static QString treeStrNew(const tree& subtree, const QString& given);
-    // The one-line text of the subtree. Each node's own text is a part of it: `done` is told
-    // that part (the text so far, from, to) as soon as it is written.
+    // The one-line text of the subtree. Each node's own text lies within it: `done` is told
+    // where (the text so far, from, to) as soon as it is written.
     using spanListener =
         std::function<void(const tree& node, const QString& text, qsizetype from, qsizetype to)>;
     static QString subtreeText(const tree& subtree, const spanListener& done = {});
@@ -42,4 +42,4 @@ private:
     const labelStore& itemname_;
 };
 
-} // namespace treeFormParts
+} // namespace treeFormCore

@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 class labelStore {
 public:
@@ -33,4 +33,4 @@ private:
     QHash<QString, QString> labels_;
 };
 
-} // namespace treeFormParts
+} // namespace treeFormCore

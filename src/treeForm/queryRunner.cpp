@@ -6,7 +6,7 @@
 
 #include <exception>
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 bool queryRunner::tableSelect(int clearingMode, const QString& text,
                               const QStringList& /*columnNames*/, int storingMode) {
@@ -70,12 +70,12 @@ void queryRunner::parRow(int storingMode, const QStringList& row) {
         rowdata_.append(row);
 }
 
-} // namespace treeFormParts
+} // namespace treeFormCore
 
 #include "treeForm/treeForm.h"
 
 bool treeForm::tableSelect(int clearingMode, const QString& text, const QStringList& columnNames,
                            int storingMode) {
-    return treeFormParts::queryRunner(rowdata).tableSelect(clearingMode, text, columnNames,
-                                                           storingMode);
+    return treeFormCore::queryRunner(rowdata).tableSelect(clearingMode, text, columnNames,
+                                                          storingMode);
 }

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 class queryRunner {
 public:
@@ -35,4 +35,4 @@ private:
     rowStore& rowdata_;
 };
 
-} // namespace treeFormParts
+} // namespace treeFormCore

@@ -4,8 +4,8 @@
 #include <QList>
 #include <QStringList>
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 using rowStore = QList<QStringList>;
 
-} // namespace treeFormParts
+} // namespace treeFormCore

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 inline const QString applyRuleCall = QStringLiteral("EXEC APPLY_RULE_ONE ");
 inline const QString checkAxiomCall = QStringLiteral("EXEC CHECK_AX ");
@@ -17,4 +17,4 @@ inline QString checkRulesCall(QString formula) {
            formula.replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
-} // namespace treeFormParts
+} // namespace treeFormCore

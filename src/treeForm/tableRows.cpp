@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <random>
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 using platform::tableedControl;
 using itemId = platform::treeViewControl::itemId;
@@ -28,7 +28,7 @@ bool readyTerm(const QString& text) {
     return !text.isEmpty() && text.front() == u'[';
 }
 
-// The one-line texts of the wanted items. A node's text is a part of the text of every
+// The one-line texts of the wanted items. A node's text lies within the text of every
 // ancestor, so one subtree read gives the texts of all wanted nodes in it. Taking the wanted
 // items in a shuffled order makes a few reads cover most of them even when the rows name the
 // nodes of a deep chain from the bottom up.
@@ -81,4 +81,4 @@ std::vector<tableRow> unifierTableRows(const rowStore& rows,
     return table;
 }
 
-} // namespace treeFormParts
+} // namespace treeFormCore

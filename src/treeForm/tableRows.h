@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 using tableRow = platform::tableedControl::row;
 
@@ -20,4 +20,4 @@ std::vector<tableRow> ruleTableRows(const rowStore& rows);
 // unsigned 32-bit number or not an item of the tree, whatever D is; other rows are passed over.
 std::vector<tableRow> unifierTableRows(const rowStore& rows, const platform::treeViewControl& tree);
 
-} // namespace treeFormParts
+} // namespace treeFormCore

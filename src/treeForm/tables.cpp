@@ -37,15 +37,15 @@ std::vector<tableedControl::tableedit_property> treeForm::tableProperties(tablee
 }
 
 void treeForm::initRuleTable() {
-    if (!tableSelect(0, treeFormParts::rulesQuery, tableColumnNames, 0))
+    if (!tableSelect(0, treeFormCore::rulesQuery, tableColumnNames, 0))
         return;
     tableed_ctl->initTableEd(tableProperties(*tableed_ctl), ruleTableColumns(),
-                             treeFormParts::ruleTableRows(rowdata));
+                             treeFormCore::ruleTableRows(rowdata));
 }
 
 void treeForm::initUnifierTable() {
-    if (!tableSelect(0, treeFormParts::unifierQuery, tableColumnNames, 0))
+    if (!tableSelect(0, treeFormCore::unifierQuery, tableColumnNames, 0))
         return;
     tableed1_ctl->initTableEd(tableProperties(*tableed1_ctl), unifierTableColumns(),
-                              treeFormParts::unifierTableRows(rowdata, *treeview_ctl));
+                              treeFormCore::unifierTableRows(rowdata, *treeview_ctl));
 }

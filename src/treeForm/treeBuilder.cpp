@@ -7,7 +7,7 @@
 #include <queue>
 #include <vector>
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 nodeLabel transName(const QString& idText, const QString& kind) {
     if (kind == QLatin1String("\\seq"))
@@ -201,12 +201,12 @@ void treeBuilder::rtr(int mode) {
     ppp_ = 0;
 }
 
-} // namespace treeFormParts
+} // namespace treeFormCore
 
 #include "treeForm/treeForm.h"
 #include "treeForm/treeViewTarget.h"
 
 void treeForm::rtr(int mode) {
-    treeFormParts::treeViewTarget target(*treeview_ctl);
-    treeFormParts::treeBuilder(target, rowdata, itemname, ppp).rtr(mode);
+    treeFormCore::treeViewTarget target(*treeview_ctl);
+    treeFormCore::treeBuilder(target, rowdata, itemname, ppp).rtr(mode);
 }

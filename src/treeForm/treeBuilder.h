@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 // Label of a node; every item is made expanded, the keyword kinds also bold.
 struct nodeLabel {
@@ -60,4 +60,4 @@ private:
     int& ppp_;
 };
 
-} // namespace treeFormParts
+} // namespace treeFormCore

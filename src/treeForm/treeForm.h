@@ -63,14 +63,16 @@ private:
     static std::vector<tableed::tableedit_column> unifierTableColumns();
     static std::vector<tableed::tableedit_property> tableProperties(tableed& table);
 
-    // Commands.
+    // Commands. buildTreeFrom runs a procedure and builds the tree from its rows; false when
+    // not connected.
+    bool buildTreeFrom(const QString& procedureCall);
     button::actionResponse onPushButtonClick(button* source);
     button::actionResponse onApplyRulesClick(button* source);
     button::actionResponse onApplyRuleClick(button* source);
 
     int ppp = 0;
-    treeFormParts::rowStore rowdata;
-    treeFormParts::labelStore itemname;
+    treeFormCore::rowStore rowdata;
+    treeFormCore::labelStore itemname;
     platform::treeViewControl* treeview_ctl = nullptr;
     button* pushbutton_ctl = nullptr;
     platform::editorControl* formula_ctl = nullptr;

@@ -6,7 +6,7 @@
 #include "resources/resourceIdentifiers.h"
 #include "treeForm/treeBuilder.h"
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 class treeViewTarget : public itemTarget {
 public:
@@ -33,4 +33,4 @@ private:
     platform::treeViewControl& tree_;
 };
 
-} // namespace treeFormParts
+} // namespace treeFormCore

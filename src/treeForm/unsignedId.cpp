@@ -2,7 +2,7 @@
 
 #include "platform/core/exception.h"
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 std::optional<std::uint32_t> parseUnsigned32(const QString& text) {
     if (text.isEmpty())
@@ -25,4 +25,4 @@ std::uint32_t toUnsigned32(const QString& text) {
                               {{QStringLiteral("text"), text}});
 }
 
-} // namespace treeFormParts
+} // namespace treeFormCore

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 // The number a text of plain decimal digits denotes (leading zeros allowed), when it fits in
 // 32 bits; nothing for any other text: empty, a sign, blanks, letters, or too large.
@@ -15,4 +15,4 @@ std::optional<std::uint32_t> parseUnsigned32(const QString& text);
 // that gives nothing.
 std::uint32_t toUnsigned32(const QString& text);
 
-} // namespace treeFormParts
+} // namespace treeFormCore

@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-namespace treeFormParts {
+namespace treeFormCore {
 namespace {
 
 QString localTimeText(const QDateTime& moment) {
@@ -50,10 +50,10 @@ QString uprobelo(const QString& text) {
     return text.left(end);
 }
 
-} // namespace treeFormParts
+} // namespace treeFormCore
 
 #include "treeForm/treeForm.h"
 
 QString treeForm::valueStr(const platform::value& v) {
-    return treeFormParts::valueStr(v);
+    return treeFormCore::valueStr(v);
 }

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace treeFormParts {
+namespace treeFormCore {
 
 // The text of a column value, by kind:
 //   localTimeValue  "yyyy-MM-dd HH:mm"; seconds and fractions are cut off, never rounded up
@@ -23,4 +23,4 @@ QString valueStr(const platform::value& v);
 // The text without its trailing U+0020 characters; every other character stays.
 QString uprobelo(const QString& text);
 
-} // namespace treeFormParts
+} // namespace treeFormCore

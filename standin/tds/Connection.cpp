@@ -70,24 +70,16 @@ private:
         return m;
     }
 
+    // Pre-login and login; false when the client is refused (and told why) or leaves.
     bool logIn() {
         auto message = nextMessage(config_.messageTimeout);
-        if (!message)
-            return false;
-        if (message->type == packet::prelogin) {
-            PreloginRequest prelogin = parsePrelogin(message->payload);
-            if (prelogin.requiresEncryption())
-                say(0, "refused: the client requires encryption, which this server does not "
-                       "offer (set the client's encryption to off or request)");
-            // the answer says so; a client that requires encryption gives up on reading it
-            writer_.payload() = preloginResponse();
-            writer_.endMessage(packet::tabularResult);
-            if (prelogin.requiresEncryption())
+        if (message && message->type == packet::prelogin) {
+            if (!answerPrelogin(*message))
                 return false;
             message = nextMessage(config_.messageTimeout);
-            if (!message)
-                return false;
         }
+        if (!message)
+            return false;
         if (message->type != packet::login7)
             throw WireError("expected a login, got packet type " + std::to_string(message->type));
         LoginRequest login = parseLogin7(message->payload);
@@ -98,9 +90,41 @@ private:
                                "'. This server speaks TDS 7.3 and 7.4 only.",
                            "", 1});
         }
-
-        std::string user = login.userName;
         std::vector<std::uint8_t> answerToken;
+        auto user = authenticate(login, answerToken);
+        if (!user)
+            return false;
+        std::string database =
+            login.database.empty() ? backend_.defaultDatabase(config_.dataDir) : login.database;
+        Message openError;
+        session_ = backend_.openSession(config_.dataDir, database, *user, &openError);
+        if (!session_) {
+            say(0, "login of '" + *user + "' refused: " + openError.text);
+            putMessage(writer_.payload(), openError, config_.serverName);
+            return refuse(loginFailed(*user));
+        }
+        acknowledgeLogin(login, answerToken);
+        say(1, "'" + *user + "' logged in to " + session_->database() + " (" +
+                   (login.integratedSecurity ? "integrated" : "SQL") + " login, from " +
+                   (login.hostName.empty() ? "?" : login.hostName) + ", " +
+                   (login.appName.empty() ? "?" : login.appName) + ")");
+        return true;
+    }
+
+    // False when the client requires encryption: it gets the answer that there is none.
+    bool answerPrelogin(const ClientMessage& message) {
+        PreloginRequest prelogin = parsePrelogin(message.payload);
+        if (prelogin.requiresEncryption())
+            say(0, "refused: the client requires encryption, which this server does not "
+                   "offer (set the client's encryption to off or request)");
+        writer_.payload() = preloginResponse();
+        writer_.endMessage(packet::tabularResult);
+        return !prelogin.requiresEncryption();
+    }
+
+    // The user a login is for, checked; nothing (the client told) when refused.
+    std::optional<std::string> authenticate(const LoginRequest& login,
+                                            std::vector<std::uint8_t>& answerToken) {
         if (login.integratedSecurity) {
             std::string reason;
             auto identity = backend_.verifyIntegrated
@@ -108,29 +132,24 @@ private:
                                 : std::nullopt;
             if (!identity) {
                 say(0, "integrated login refused: " + reason);
-                return refuse(loginFailed(""));
+                refuse(loginFailed(""));
+                return std::nullopt;
             }
-            user = identity->user;
             answerToken = std::move(identity->answerToken);
-        } else if (user.empty() || !backend_.checkLogin(config_.dataDir, user, login.password)) {
-            say(0, "login failed for user '" + user + "': unknown user or wrong password");
-            return refuse(loginFailed(user));
+            return identity->user;
         }
-
-        std::string database =
-            login.database.empty() ? backend_.defaultDatabase(config_.dataDir) : login.database;
-        Message openError;
-        session_ = backend_.openSession(config_.dataDir, database, user, &openError);
-        if (!session_) {
-            say(0, "login of '" + user + "' refused: " + openError.text);
-            Bytes& out = writer_.payload();
-            putMessage(out, openError, config_.serverName);
-            putMessage(out, loginFailed(user), config_.serverName);
-            putDone(out, token::done, done::error, std::nullopt);
-            writer_.endMessage();
-            return false;
+        if (login.userName.empty() ||
+            !backend_.checkLogin(config_.dataDir, login.userName, login.password)) {
+            say(0,
+                "login failed for user '" + login.userName + "': unknown user or wrong password");
+            refuse(loginFailed(login.userName));
+            return std::nullopt;
         }
+        return login.userName;
+    }
 
+    // The tokens the server answers a good login with, in the server's order.
+    void acknowledgeLogin(const LoginRequest& login, const std::vector<std::uint8_t>& answerToken) {
         std::uint32_t packetSize = login.packetSize == 0 ? packet::defaultSize : login.packetSize;
         packetSize = static_cast<std::uint32_t>(
             std::clamp<std::size_t>(packetSize, packet::minSize, packet::maxSize));
@@ -155,17 +174,13 @@ private:
         putDone(out, token::done, done::final, std::nullopt);
         writer_.endMessage();
         writer_.setPacketSize(packetSize);
-        say(1, "'" + user + "' logged in to " + session_->database() + " (" +
-                   (login.integratedSecurity ? "integrated" : "SQL") + " login, from " +
-                   (login.hostName.empty() ? "?" : login.hostName) + ", " +
-                   (login.appName.empty() ? "?" : login.appName) + ")");
-        return true;
     }
 
     static Message loginFailed(const std::string& user) {
         return {18456, 1, 14, "Login failed for user '" + user + "'.", "", 1};
     }
 
+    // Ends the login with the error (after any already written); the connection then closes.
     bool refuse(const Message& m) {
         putMessage(writer_.payload(), m, config_.serverName);
         putDone(writer_.payload(), token::done, done::error, std::nullopt);

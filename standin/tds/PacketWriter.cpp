@@ -9,9 +9,7 @@ constexpr std::size_t packetsPerSend = 8;
 } // namespace
 
 PacketWriter::PacketWriter(Transport& transport, std::size_t packetSize, std::uint16_t spid)
-    : transport_(transport), packetSize_(packetSize), spid_(spid) {
-    payload_.reserve(packetsPerSend * packet::maxSize + packet::maxSize);
-}
+    : transport_(transport), packetSize_(packetSize), spid_(spid) {}
 
 void PacketWriter::setPacketSize(std::size_t packetSize) {
     packetSize_ = std::clamp(packetSize, packet::minSize, packet::maxSize);

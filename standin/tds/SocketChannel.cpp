@@ -67,7 +67,11 @@ bool SocketChannel::readExact(std::span<std::uint8_t> out, std::chrono::millisec
 std::optional<ClientMessage>
 SocketChannel::readMessage(std::chrono::milliseconds firstByteTimeout) {
     ClientMessage message;
-    for (bool first = true;; first = false) {
+    for (std::size_t packets = 0;; ++packets) {
+        const bool first = packets == 0;
+        if (packets == maxPacketsPerMessage) // empty packets would never reach the byte limit
+            throw WireError("message of more than " + std::to_string(maxPacketsPerMessage) +
+                            " packets");
         std::uint8_t raw[packet::headerSize];
         if (!readExact(raw, first ? firstByteTimeout : messageTimeout_, first))
             return std::nullopt;

@@ -29,7 +29,9 @@ public:
     void send(std::span<const std::uint8_t> bytes) override;
     bool cancelRequested() override;
 
-    static constexpr std::size_t maxMessageBytes = 64u << 20;
+    // The longest request taken (a batch's text, a call's parameters).
+    static constexpr std::size_t maxMessageBytes = 16u << 20;
+    static constexpr std::size_t maxPacketsPerMessage = maxMessageBytes / 512;
 
 private:
     // Reads exactly out.size() bytes; false when the peer closed before the first one and

@@ -22,13 +22,14 @@ namespace {
 const char* const typedTable = R"(
 CREATE TABLE TYPED (i INT, si SMALLINT, ti TINYINT, b BIT, bi BIGINT, d2 DECIMAL(10,2),
   d0 DECIMAL(10,0), f FLOAT, r REAL, c CHAR(5), vc VARCHAR(20), nc NCHAR(4), nvc NVARCHAR(20),
-  vb VARBINARY(10), dt DATETIME, da DATE)
+  vb VARBINARY(10), dt DATETIME, da DATE, tm TIME)
 GO
 INSERT INTO TYPED VALUES (42, -7, 255, 1, -9000000000, 12.5, 12, 1.25, 0.5, 'ab', 'aé€ ', 'xy',
-  ' ü€ ', X'01FF', '2024-02-29 14:05:59.997', '2024-02-29')
+  ' ü€ ', X'01FF', '2024-02-29 14:05:59.997', '2024-02-29',
+  '14:05:09.5')
 GO
 INSERT INTO TYPED VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
-  NULL, NULL, NULL, NULL)
+  NULL, NULL, NULL, NULL, NULL)
 GO
 CREATE TABLE LONGS (n NVARCHAR(100000), v VARCHAR(100000), b VARBINARY(100000),
   bhex VARCHAR(200000))
@@ -102,6 +103,7 @@ TEST_F(ThroughStandin, EveryColumnTypeGivesItsKind) {
         {"DATETIME",
          value(vk::localTimeValue{QDateTime(QDate(2024, 2, 29), QTime(14, 5, 59, 997))})},
         {"DATE", value(vk::localTimeValue{QDateTime(QDate(2024, 2, 29), QTime(0, 0))})},
+        {"TIME", value(vk::localTimeValue{QDateTime(QDate(1900, 1, 1), QTime(14, 5, 9, 500))})},
     };
     ASSERT_EQ(rows[0].size(), std::size(cases));
     for (size_t c = 0; c < std::size(cases); ++c) {

@@ -5,6 +5,7 @@
 #include "shellTestSupport.h"
 
 #include "StandinFixture.h"
+#include "platform/shell/driverDialogParent.h"
 #include "platform/shell/errorPresentationDialog.h"
 
 #include <QClipboard>
@@ -88,8 +89,15 @@ private slots:
 void startupTest::connectedLineIsTheFirstMessagesText() {
     tessaly::test::StandinServer server;
     startWithRealDriver(QString::fromStdString(server.connectionString()));
+    // As in the program: the driver manager gets unixODBC's window structure for the frame.
+    databaseBrowser::setTaskWindowProvider(&platform::driverDialogParent);
+    QCOMPARE(platform::driverDialogParent(), nullptr);
     auto* frame = new taskWindow();
     runFrame(frame, [&] {
+        tODBCINSTWND* parent = platform::driverDialogParent();
+        QVERIFY(parent);
+        QCOMPARE(reinterpret_cast<QWidget*>(parent->hWnd), frame->getVpiWindow());
+        QCOMPARE(parent->szUI[0], '\0');
         QVERIFY(databaseBrowser::mustBeConnected());
         const QString text = messagesText(frame);
         QVERIFY2(text.startsWith(u"Connected (DSN=TESS_SQL;"), qPrintable(text));
@@ -97,6 +105,8 @@ void startupTest::connectedLineIsTheFirstMessagesText() {
         QCOMPARE(text.count(u'\n'), 1);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     });
+    databaseBrowser::setTaskWindowProvider({});
+    QCOMPARE(platform::driverDialogParent(), nullptr);
 }
 
 void startupTest::failedConnectionShowsErrorDialogAndOkRunsOnUnconnected() {

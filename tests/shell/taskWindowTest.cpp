@@ -36,6 +36,7 @@ private slots:
     void fileExitEndsTheRunWithFormsOpen();
     void toolbarsKeepToTheirEdgesAfterResize();
     void classNames();
+    void builtInConnectionString();
 };
 
 void taskWindowTest::frameComesUpWithItsParts() {
@@ -405,6 +406,18 @@ void taskWindowTest::classNames() {
           projectToolbar::classInfo().classVersion, statusLine::classInfo().classVersion,
           main::classInfo().classVersion})
         QCOMPARE(version, QString());
+}
+
+void taskWindowTest::builtInConnectionString() {
+    // Six pairs in this order, no blanks, no ";" at the end; the workstation id is the build's.
+    QCOMPARE(taskWindowConnection::builtIn(),
+             QStringLiteral("DSN=TESS_SQL;UID=Morvane;APP=Quillo;WSID=" TESSALY_WSID_BUILT_IN
+                            ";DATABASE=TESSALY;Trusted_Connection=Yes"));
+    QVERIFY(!taskWindowConnection::builtIn().contains(u"PWD", Qt::CaseInsensitive));
+    taskWindowConnection::substituteForTest(QStringLiteral("DSN=OTHER"));
+    QCOMPARE(taskWindowConnection::inUse(), QStringLiteral("DSN=OTHER"));
+    taskWindowConnection::substituteForTest(std::nullopt);
+    QCOMPARE(taskWindowConnection::inUse(), taskWindowConnection::builtIn());
 }
 
 QTEST_MAIN(taskWindowTest)

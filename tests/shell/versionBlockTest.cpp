@@ -143,9 +143,9 @@ TEST(VersionBlock, ExecutableWithoutBlockOrNotAnExecutable) {
 }
 
 TEST(ElfSection, DamagedFilesGiveNothingAndNeverCrash) {
-    QFile self(QStringLiteral("/proc/self/exe"));
-    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
-    const QByteArray original = self.readAll();
+    QFile fixture(QStringLiteral(TESSALY_FIXTURE_WITH_BLOCK));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray original = fixture.readAll();
     ASSERT_GT(original.size(), 4096);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -167,7 +167,7 @@ TEST(ElfSection, DamagedFilesGiveNothingAndNeverCrash) {
     // read outside the file. A block, when still found, is a real one.
     auto* random = QRandomGenerator::global();
     const quint64 shoff = *reinterpret_cast<const quint64*>(original.constData() + 0x28);
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 300; ++round) {
         QByteArray bytes = original;
         for (int i = 0; i < 4; ++i) {
             const bool inTable = random->bounded(2) && shoff < quint64(bytes.size());

@@ -17,6 +17,7 @@
 #include "Log.h"
 #include "Packet.h"
 #include "Prelogin.h"
+#include "SocketChannel.h"
 #include "Text.h"
 #include "TokenWriter.h"
 #include "WireTestSupport.h"
@@ -474,6 +475,13 @@ INSTANTIATE_TEST_SUITE_P(
                    w.insert(w.end(), second.begin(), second.end());
                    return w;
                }()},
+        Broken{"endless empty packets",
+               [] {
+                   Bytes w;
+                   for (std::size_t k = 0; k <= SocketChannel::maxPacketsPerMessage; ++k)
+                       w.insert(w.end(), {1, 0, 0, 8, 0, 0, 1, 0});
+                   return w;
+               }()},
         Broken{"RPC with a cut parameter", frame(packet::rpc,
                                                  [] {
                                                      Bytes p =
@@ -482,6 +490,21 @@ INSTANTIATE_TEST_SUITE_P(
                                                      return p;
                                                  }())}),
     [](const auto& info) { return caseName(info.param.what); });
+
+TEST_F(Conversation, EndlessMessageIsDroppedAtTheLimit) {
+    logIn();
+    Bytes packet(4096, 'x');
+    packet[0] = packet::sqlBatch;
+    packet[1] = 0; // never the end of the message
+    packet[2] = 0x10;
+    packet[3] = 0x00;
+    bool refused = false;
+    for (std::size_t sent = 0; sent < 2 * SocketChannel::maxMessageBytes && !refused;
+         sent += packet.size())
+        refused = ::send(client_, packet.data(), packet.size(), MSG_NOSIGNAL) < 0;
+    EXPECT_TRUE(refused || closedByServer());
+    EXPECT_TRUE(serverThreadEnded());
+}
 
 TEST_F(Conversation, SilentClientIsDroppedBeforeLogin) {
     EXPECT_TRUE(closedByServer());

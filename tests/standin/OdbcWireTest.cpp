@@ -167,6 +167,45 @@ TEST(OdbcResults, RowCountsAndSeveralResults) {
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
+TEST(OdbcResults, PreparedStatementRunsAgainAndAgain) {
+    StandinServer server("CREATE TABLE t (a INT)\nGO\nINSERT INTO t VALUES (1), (2)", false);
+    OdbcClient client(server.connectionString());
+    SQLHSTMT stmt = client.newStatement();
+    auto text = wide("SELECT a FROM t ORDER BY a");
+    OdbcClient::check(SQLPrepareW(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt, "prepare");
+    Rows expected{{"1"}, {"2"}};
+    for (int round = 0; round < 3; ++round) {
+        OdbcClient::check(SQLExecute(stmt), SQL_HANDLE_STMT, stmt, "execute");
+        EXPECT_EQ(OdbcClient::fetchAll(stmt), expected) << round;
+        SQLCloseCursor(stmt);
+        // each run sees the table as it is then
+        std::string next = std::to_string(3 + round);
+        client.query("INSERT INTO t VALUES (" + next + ")");
+        expected.push_back({next});
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+TEST(OdbcResults, BoundParametersArriveAsValues) {
+    StandinServer server("CREATE TABLE p (i INT, t NVARCHAR(40), v VARCHAR(40), d FLOAT)", false);
+    OdbcClient client(server.connectionString());
+    SQLHSTMT stmt = client.newStatement();
+    SQLINTEGER number = -41;
+    auto text = wide("it's \xC3\xA9 -- not SQL");
+    char narrowText[] = "plain 'text'"; // ASCII: the driver sends 8-bit text unconverted
+    SQLDOUBLE real = 2.5;
+    SQLLEN zero = 0, nts = SQL_NTS, null = SQL_NULL_DATA;
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &number, 0, &zero);
+    SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 40, 0, text.data(), 0,
+                     &nts);
+    SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, narrowText, 0, &nts);
+    SQLBindParameter(stmt, 4, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &real, 0, &null);
+    OdbcClient::execute(stmt, "INSERT INTO p VALUES (?, ?, ?, ?)");
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    EXPECT_EQ(client.query("SELECT i, t, v, d FROM p"),
+              (Rows{{"-41", "it's \xC3\xA9 -- not SQL", "plain 'text'", std::nullopt}}));
+}
+
 TEST(OdbcErrors, NumbersAndTextsReachTheClient) {
     StandinServer server("CREATE TABLE t (a INT)", false);
     OdbcClient client(server.connectionString());

@@ -29,7 +29,7 @@ void PrintTo(const valueCase& c, std::ostream* os) {
 class valueStrCases : public testing::TestWithParam<valueCase> {};
 
 TEST_P(valueStrCases, givesTheKindsText) {
-    EXPECT_EQ(treeFormParts::valueStr(GetParam().v).toStdString(), GetParam().text.toStdString());
+    EXPECT_EQ(treeFormCore::valueStr(GetParam().v).toStdString(), GetParam().text.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,7 +66,7 @@ TEST(valueStr, everyKindAnswers) {
                             value{kinds::gmtTimeValue{at(2024, 1, 1, 0, 0, 0, 0)}},
                             value{kinds::pointer{}}, value{kinds::handle{3}}};
     for (const value& v : others) {
-        const QString text = treeFormParts::valueStr(v);
+        const QString text = treeFormCore::valueStr(v);
         EXPECT_TRUE(text.startsWith(platform::kindName(v.which()) + u'(')) << text.toStdString();
     }
 }
@@ -78,7 +78,7 @@ struct blanksCase {
 class uprobeloCases : public testing::TestWithParam<blanksCase> {};
 
 TEST_P(uprobeloCases, dropsOnlyTrailingSpaces) {
-    EXPECT_EQ(treeFormParts::uprobelo(GetParam().in), GetParam().out);
+    EXPECT_EQ(treeFormCore::uprobelo(GetParam().in), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(texts, uprobeloCases,
@@ -99,8 +99,8 @@ class transNameCases : public testing::TestWithParam<labelCase> {};
 
 TEST_P(transNameCases, labelAndBoldness) {
     const auto& c = GetParam();
-    const treeFormParts::nodeLabel l =
-        treeFormParts::transName(QString::fromUtf8(c.id), QString::fromUtf8(c.kind));
+    const treeFormCore::nodeLabel l =
+        treeFormCore::transName(QString::fromUtf8(c.id), QString::fromUtf8(c.kind));
     EXPECT_EQ(l.text, QString::fromUtf8(c.label));
     EXPECT_EQ(l.bold, c.bold);
 }
@@ -124,12 +124,12 @@ class idCases : public testing::TestWithParam<idCase> {};
 TEST_P(idCases, plainDecimalDigitsOnly) {
     const auto& c = GetParam();
     const QString text = QString::fromUtf8(c.text);
-    EXPECT_EQ(treeFormParts::parseUnsigned32(text), c.number);
+    EXPECT_EQ(treeFormCore::parseUnsigned32(text), c.number);
     if (c.number) {
-        EXPECT_EQ(treeFormParts::toUnsigned32(text), *c.number);
+        EXPECT_EQ(treeFormCore::toUnsigned32(text), *c.number);
     } else {
         try {
-            treeFormParts::toUnsigned32(text);
+            treeFormCore::toUnsigned32(text);
             ADD_FAILURE() << "no exception for " << c.text;
         } catch (const platform::exception& e) {
             EXPECT_EQ(e.value("text"), text);

@@ -54,18 +54,18 @@ QString name(rowOrder o) {
     return {};
 }
 
-treeFormParts::rowStore derivationRows(const derivationSpec& spec) {
-    std::mt19937 rng(spec.seed);
+treeFormCore::rowStore derivationRows(const derivationRecipe& recipe) {
+    std::mt19937 rng(recipe.seed);
     std::set<std::uint32_t> used;
     std::vector<node> nodes;
-    for (int i = 0; i < spec.nodes; ++i) {
+    for (int i = 0; i < recipe.nodes; ++i) {
         std::uint32_t id;
         do // small ids with zeros in them (which the sequent label drops) and large ones
             id = (rng() % 4 == 0) ? 1 + rng() % 2000 : 1 + rng() % 0xFFFFFFF0u;
         while (!used.insert(id).second);
         node n{QString::number(id)};
-        if (i > 0 && (spec.form != shape::wide || rng() % 50 != 0)) {
-            switch (spec.form) {
+        if (i > 0 && (recipe.form != shape::wide || rng() % 50 != 0)) {
+            switch (recipe.form) {
             case shape::chain:
                 n.parent = i - 1;
                 break;
@@ -84,7 +84,7 @@ treeFormParts::rowStore derivationRows(const derivationSpec& spec) {
     std::vector<int> order(nodes.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
-    switch (spec.order) {
+    switch (recipe.order) {
     case rowOrder::parentsFirst:
         break;
     case rowOrder::random:
@@ -101,14 +101,14 @@ treeFormParts::rowStore derivationRows(const derivationSpec& spec) {
         break;
     }
 
-    treeFormParts::rowStore rows;
+    treeFormCore::rowStore rows;
     for (int i : order)
         rows.append(rowOf(nodes, i, rng));
-    if (!spec.badRows || rows.isEmpty())
+    if (!recipe.badRows || rows.isEmpty())
         return rows;
 
     // Rows that can never be placed, or only some of the time, at random places.
-    const int extra = std::max(8, spec.nodes / 10);
+    const int extra = std::max(8, recipe.nodes / 10);
     for (int k = 0; k < extra; ++k) {
         const QStringList model = rows[static_cast<qsizetype>(rng() % rows.size())];
         QStringList bad = model;

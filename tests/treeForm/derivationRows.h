@@ -12,7 +12,7 @@ namespace treeFormTest {
 enum class shape { chain, bushy, wide };
 enum class rowOrder { parentsFirst, random, deepestFirst, childrenFirst };
 
-struct derivationSpec {
+struct derivationRecipe {
     shape form = shape::bushy;
     rowOrder order = rowOrder::parentsFirst;
     bool badRows = false;
@@ -20,7 +20,7 @@ struct derivationSpec {
     std::uint32_t seed = 1;
 };
 
-treeFormParts::rowStore derivationRows(const derivationSpec& spec);
+treeFormCore::rowStore derivationRows(const derivationRecipe& recipe);
 
 QString name(shape s);
 QString name(rowOrder o);

@@ -10,10 +10,10 @@
 
 namespace treeFormTest {
 
-class fakeTree : public treeFormParts::itemTarget {
+class fakeTree : public treeFormCore::itemTarget {
 public:
     bool tryInsertItem(std::uint32_t id, std::uint32_t parent,
-                       const treeFormParts::nodeLabel& label) override {
+                       const treeFormCore::nodeLabel& label) override {
         if ((parent != 0 && !items_.count(parent)) || items_.count(id))
             return false;
         items_[id] = {label, {}};
@@ -28,11 +28,11 @@ public:
     const std::vector<std::uint32_t>& children(std::uint32_t id) const {
         return items_.at(id).children;
     }
-    const treeFormParts::nodeLabel& label(std::uint32_t id) const { return items_.at(id).label; }
+    const treeFormCore::nodeLabel& label(std::uint32_t id) const { return items_.at(id).label; }
 
 private:
     struct item {
-        treeFormParts::nodeLabel label;
+        treeFormCore::nodeLabel label;
         std::vector<std::uint32_t> children;
     };
     QString dumpList(const std::vector<std::uint32_t>& ids) const {

@@ -19,8 +19,8 @@ struct treeFormTestAccess {
     static platform::button& checkRules(treeForm* f) { return *f->pushbutton_ctl; }
     static platform::button& applyRule(treeForm* f) { return *f->applyrules_ctl; }
     static platform::button& checkAxiom(treeForm* f) { return *f->checkaxx_ctl; }
-    static const treeFormParts::rowStore& rowdata(treeForm* f) { return f->rowdata; }
-    static const treeFormParts::labelStore& itemname(treeForm* f) { return f->itemname; }
+    static const treeFormCore::rowStore& rowdata(treeForm* f) { return f->rowdata; }
+    static const treeFormCore::labelStore& itemname(treeForm* f) { return f->itemname; }
     static int ppp(treeForm* f) { return f->ppp; }
     static std::vector<platform::controlSupport*> controls(treeForm* f) {
         return {f->treeview_ctl, f->pushbutton_ctl, f->formula_ctl, f->applyrules_ctl,

@@ -51,10 +51,10 @@ class formWindowTest : public QObject {
         QVERIFY(statement.has_value());
     }
     // A text through the program's own query runner, without echo.
-    static treeFormParts::rowStore query(const QString& sql) {
-        treeFormParts::rowStore rows;
+    static treeFormCore::rowStore query(const QString& sql) {
+        treeFormCore::rowStore rows;
         stdio::setSink([](const QString&) {});
-        treeFormParts::queryRunner(rows).tableSelect(0, sql, {}, 0);
+        treeFormCore::queryRunner(rows).tableSelect(0, sql, {}, 0);
         return rows;
     }
     void change(const QString& sql, const QString& undoSql) {
@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(treeForm::classInfo().className, QStringLiteral("treeForm/treeForm"));
         QCOMPARE(treeForm::classInfo().classVersion, QString());
         QCOMPARE(out, QString());
-        QCOMPARE(query("SELECT COUNT(*) FROM CALLS"), (treeFormParts::rowStore{{"0"}}));
+        QCOMPARE(query("SELECT COUNT(*) FROM CALLS"), (treeFormCore::rowStore{{"0"}}));
     }
 
     void controlsStandWhereTheyShould() {
@@ -362,8 +362,8 @@ private slots:
         const auto calls = query("SELECT formula || '|' FROM CALLS ORDER BY n DESC LIMIT 1");
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0][0], formula + "|");
-        QCOMPARE(query("SELECT COUNT(*) FROM RULES"), (treeFormParts::rowStore{{"3"}}));
-        QCOMPARE(query("SELECT COUNT(*) FROM DERIV2"), (treeFormParts::rowStore{{"4"}}));
+        QCOMPARE(query("SELECT COUNT(*) FROM RULES"), (treeFormCore::rowStore{{"3"}}));
+        QCOMPARE(query("SELECT COUNT(*) FROM DERIV2"), (treeFormCore::rowStore{{"4"}}));
     }
 };
 

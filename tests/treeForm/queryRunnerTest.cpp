@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-using treeFormParts::queryRunner;
-using treeFormParts::rowStore;
+using treeFormCore::queryRunner;
+using treeFormCore::rowStore;
 
 namespace {
 

@@ -17,7 +17,7 @@ namespace treeFormTest {
 
 class referenceBuild {
 public:
-    referenceBuild(treeFormParts::itemTarget& tree, const treeFormParts::rowStore& rows)
+    referenceBuild(treeFormCore::itemTarget& tree, const treeFormCore::rowStore& rows)
         : tree_(tree), rows_(rows.begin(), rows.end()) {}
 
     void rtr(int mode) {
@@ -42,7 +42,7 @@ public:
         return std::nullopt;
     }
 
-    treeFormParts::rowStore rowsLeft() const { return {rows_.begin(), rows_.end()}; }
+    treeFormCore::rowStore rowsLeft() const { return {rows_.begin(), rows_.end()}; }
 
     int ppp = 0;
     std::vector<std::pair<QString, QString>> itemname;
@@ -63,7 +63,7 @@ private:
         return static_cast<std::uint32_t>(n);
     }
 
-    static treeFormParts::nodeLabel label(const QString& idText, const QString& kind) {
+    static treeFormCore::nodeLabel label(const QString& idText, const QString& kind) {
         if (kind == QStringLiteral("\\seq")) {
             QString digits = idText;
             digits.replace(QStringLiteral("0"), QString());
@@ -82,7 +82,7 @@ private:
             ppp = 1;
             return false;
         }
-        const treeFormParts::nodeLabel l = label(row[1], row[4]);
+        const treeFormCore::nodeLabel l = label(row[1], row[4]);
         itemname.emplace_back(row[1], l.text);
         const auto id = number(row[1]);
         const auto parent = number(row[3]);
@@ -100,7 +100,7 @@ private:
         return true;
     }
 
-    treeFormParts::itemTarget& tree_;
+    treeFormCore::itemTarget& tree_;
     std::list<QStringList> rows_;
 };
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using treeFormParts::itemLabels;
+using treeFormCore::itemLabels;
 using tree = platform::treeViewControl::tree;
 
 namespace {
@@ -42,7 +42,7 @@ TEST_P(foldCases, oneLineText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    parts, foldCases,
+    cases, foldCases,
     testing::Values(
         foldCase{"leaf", node("A"), "", "A"},
         foldCase{"nested", node("A", {node("B", {node("D")}), node("C")}), "", "A(B(D),C)"},

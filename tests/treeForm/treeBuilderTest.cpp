@@ -1,4 +1,4 @@
-// The tree builder: the Part's row orders and bad rows as a table of cases, and the fast build
+// The tree builder: row orders and bad rows as a table of cases, and the fast build
 // against plain repeated passes on generated derivations.
 
 #include "treeForm/treeBuilder.h"
@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 #include <set>
 
-using treeFormParts::labelStore;
-using treeFormParts::nodeLabel;
-using treeFormParts::rowStore;
-using treeFormParts::treeBuilder;
+using treeFormCore::labelStore;
+using treeFormCore::nodeLabel;
+using treeFormCore::rowStore;
+using treeFormCore::treeBuilder;
 using treeFormTest::fakeTree;
 
 namespace {
@@ -51,7 +51,7 @@ TEST_P(buildCases, itemsOrderLabelsAndRowsLeft) {
 const QStringList seven{"x", "7", "", "0", "\\seq"};
 
 INSTANTIATE_TEST_SUITE_P(
-    parts, buildCases,
+    cases, buildCases,
     testing::Values(buildCase{"empty", {}, "", {}},
                     buildCase{"parentsFirst",
                               {row("a", "1", "", "0", "\\seq"), row("b", "2", "", "1", "\\neg"),

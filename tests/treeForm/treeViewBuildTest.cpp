@@ -14,7 +14,7 @@
 #include <QtTest>
 
 using namespace treeFormTest;
-using namespace treeFormParts;
+using namespace treeFormCore;
 using ctl = platform::treeViewControl;
 
 Q_DECLARE_METATYPE(treeFormTest::shape)

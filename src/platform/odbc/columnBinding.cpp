@@ -11,6 +11,11 @@
 
 namespace platform::odbc {
 
+namespace {
+// SQL Server's own TIME type, as its drivers (FreeTDS among them) report a TIME column.
+constexpr SQLSMALLINT sqlServerTime = -154;
+} // namespace
+
 value::kind kindForSqlType(SQLSMALLINT sqlType, SQLSMALLINT decimalDigits) {
     using k = value::kind;
     switch (sqlType) {
@@ -42,6 +47,7 @@ value::kind kindForSqlType(SQLSMALLINT sqlType, SQLSMALLINT decimalDigits) {
     case SQL_TYPE_DATE:
     case SQL_TYPE_TIME:
     case SQL_TYPE_TIMESTAMP:
+    case sqlServerTime:
         return k::localTimeValue;
     default: // wide text, and every type without a kind of its own, as text
         return k::string;

@@ -1,4 +1,0 @@
-// An executable that carries no version block.
-int main() {
-    return 0;
-}
