@@ -29,9 +29,6 @@ public:
     // window: it goes when the window is closed.
     static treeForm* display(platform::window* parent);
 
-    // The stored text of a column value.
-    static QString valueStr(const platform::value& v);
-
 private:
     friend struct treeFormTestAccess;
     using tree = platform::treeViewControl::tree;
@@ -43,6 +40,9 @@ private:
     void generatedInitialize();
     void generatedOnShow(platform::window* source, std::intptr_t creationData);
     void onShow(platform::window* source, std::intptr_t creationData);
+
+    // The stored text of a column value.
+    static QString valueStr(const platform::value& v);
 
     // Query runner: false when not connected.
     bool tableSelect(int clearingMode, const QString& text, const QStringList& columnNames,

@@ -6,8 +6,14 @@ namespace treeFormCore {
 namespace {
 
 QString localTimeText(const QDateTime& moment) {
-    // The picture has no seconds, so they are dropped rather than rounded into the minutes.
-    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    // Date and clock time apart: a time in the hour the local zone skips is no valid local
+    // moment, and must still show as the database gave it. The picture has no seconds, so
+    // they are dropped rather than rounded into the minutes.
+    const QDate day = moment.date();
+    const QTime clock = moment.time();
+    if (!day.isValid() || !clock.isValid())
+        return {};
+    return day.toString(u"yyyy-MM-dd") + u' ' + clock.toString(u"HH:mm");
 }
 
 QString string8Text(const QByteArray& bytes) {
@@ -44,10 +50,15 @@ QString valueStr(const platform::value& v) {
 }
 
 QString uprobelo(const QString& text) {
+    // One scan from the end: the same result as dropping one last blank at a time.
     qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
+    while (end > 0 && lastCheck(text[end - 1]))
         --end;
     return text.left(end);
+}
+
+bool lastCheck(QChar last) {
+    return last == u' ';
 }
 
 } // namespace treeFormCore

@@ -22,5 +22,7 @@ QString valueStr(const platform::value& v);
 
 // The text without its trailing U+0020 characters; every other character stays.
 QString uprobelo(const QString& text);
+// Whether the last character of a text is dropped by uprobelo: only a blank is.
+bool lastCheck(QChar last);
 
 } // namespace treeFormCore

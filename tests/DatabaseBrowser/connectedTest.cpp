@@ -181,9 +181,33 @@ TEST_F(Connected, GetTableSFWByKind) {
         }
         EXPECT_EQ(rowsOf(databaseBrowser::getTableRow("T ORDER BY NUM", "NUM, NAME")), c.rows);
     }
-    const platform::exception e = tessaly::test::raisedBy(
-        [] { databaseBrowser::getTableSFW("", "T", "NUM", "NO SUCH COLUMN = 1"); });
-    EXPECT_EQ(e.value("StatementString"), "select NUM from T  where NO SUCH COLUMN = 1 ");
+    // the texts executed, blanks included, as the server's refusal reports them
+    const struct {
+        const char* kind;
+        const char* table;
+        const char* fields;
+        const char* condition;
+        const char* executed;
+    } rejected[] = {
+        {"", "T", "NUM", "NO SUCH COLUMN = 1", "select NUM from T  where NO SUCH COLUMN = 1 "},
+        {"II", "SELECT NUM FROM NOWHERE", "x", "NUM = 1", "SELECT NUM FROM NOWHERE where NUM = 1 "},
+        {"II", "SELECT NUM FROM NOWHERE", "x", "", "SELECT NUM FROM NOWHERE"},
+        {"UA", "T", "SELECT NUM FROM NOWHERE", "NUM = 1", "SELECT NUM FROM NOWHERE"},
+        {"U", "NOWHERE", "NUM = 1", "NUM = 2", "update NOWHERE set NUM = 1  where NUM = 2 "},
+        {"I", "NOWHERE", "1, 'x'", "", "insert into NOWHERE values (1, 'x') "},
+    };
+    for (const auto& c : rejected) {
+        SCOPED_TRACE(c.executed);
+        const platform::exception e = tessaly::test::raisedBy(
+            [&] { databaseBrowser::getTableSFW(c.kind, c.table, c.fields, c.condition); });
+        EXPECT_EQ(e.value("PredicateName"), "SQLExecDirect");
+        EXPECT_EQ(e.value("StatementString"), c.executed);
+        EXPECT_EQ(odbcStatement::liveHandles(), liveBefore);
+    }
+    EXPECT_EQ(tessaly::test::raisedBy([] {
+                  databaseBrowser::getTableRow("NOWHERE", "NUM, NAME");
+              }).value("StatementString"),
+              "select NUM, NAME from NOWHERE ");
     EXPECT_TRUE(output.isEmpty());
 }
 
@@ -206,6 +230,12 @@ TEST_F(Connected, PrepareCommandExecutesNothing) {
     connect();
     databaseBrowser::prepareCommand(QStringLiteral("DELETE FROM T"));
     EXPECT_EQ(rowsOf(databaseBrowser::getTableRow("T", "NUM")).size(), 2);
+    // a text the driver will not prepare: its exception passes on, the statement is freed
+    const platform::exception e =
+        tessaly::test::raisedBy([] { databaseBrowser::prepareCommand(QString()); });
+    EXPECT_EQ(e.value("PredicateName"), "SQLPrepare");
+    EXPECT_TRUE(e.has("StatementString"));
+    EXPECT_EQ(odbcStatement::liveHandles(), liveBefore);
 
     EXPECT_TRUE(output.isEmpty());
 }

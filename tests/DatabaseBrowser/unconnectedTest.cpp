@@ -75,6 +75,25 @@ TEST_F(Unconnected, CancelledDialogLeavesTheClassUnconnectedForALaterAttempt) {
     EXPECT_TRUE(output.isEmpty());
 }
 
+// The line shows the completed string the driver gave back, not the one passed in; from then
+// on the class counts as connected by that string alone, without asking the driver.
+TEST_F(Unconnected, ConnectedLineShowsTheCompletedString) {
+    const QString completed =
+        QStringLiteral("DSN=TESS_SQL;UID=Morvane;SERVER=127.0.0.1;Trusted_Connection=Yes");
+    databaseBrowser::setDriverConnectorForTest(
+        [&](platform::odbcConnection&, tODBCINSTWND*, const QString&) {
+            return std::optional<QString>(completed);
+        });
+    databaseBrowser::connect(QStringLiteral("DSN=TESS_SQL;UID=Morvane"));
+    EXPECT_EQ(output, QStringLiteral("Connected (%1)\n").arg(completed));
+    EXPECT_TRUE(databaseBrowser::mustBeConnected());
+    // the connection object itself was never opened: the statement cannot be made
+    EXPECT_EQ(tessaly::test::raisedBy([] {
+                  databaseBrowser::getTbl(QStringLiteral("select 1"));
+              }).value("PredicateName"),
+              "SQLAllocHandle");
+}
+
 // The window argument comes from the provider the shell sets; without one it is null.
 TEST_F(Unconnected, DriverConnectGetsTheTaskWindow) {
     std::vector<tODBCINSTWND*> windows;

@@ -208,7 +208,7 @@ TEST_F(ThroughStandin, WholeDecimalBeyondTheIntegerRangeRaises) {
     ASSERT_TRUE(statement.fetch_nd());
     EXPECT_EQ(statement.getColumnValue(1), value(std::int32_t{2147483647}));
     const platform::exception e = tessaly::test::raisedBy([&] { statement.fetch_nd(); });
-    EXPECT_EQ(e.value("PredicateName"), "SQLGetData");
+    EXPECT_EQ(e.value("PredicateName"), "SQLFetch"); // a bound column converts in the fetch
     EXPECT_EQ(e.value("StatementString"), text);
     EXPECT_EQ(e.value("SqlState"), "22003");
     statement.closeCursor();

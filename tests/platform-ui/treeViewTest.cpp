@@ -299,6 +299,10 @@ void treeViewTest::itemZeroIsMadeAtTopLevel() {
     QCOMPARE(f.tree->treeWidget()->topLevelItem(0)->child(0)->text(0), QString("zero"));
     QCOMPARE(raised([&] { f.add(0, 0, "again"); }),
              QString("Item with the same identifier already exists|Item=0"));
+    // Id 0 names no item to read, even when an item carries it.
+    QCOMPARE(raised([&] { f.tree->getPart(0); }), QString("Bad item identifier|itemId=0"));
+    QCOMPARE(raised([&] { f.tree->getItem(0); }), QString("Bad item identifier|itemId=0"));
+    QCOMPARE(f.tree->getPart(1).children.at(0).text, QString("zero"));
 }
 
 QTEST_MAIN(treeViewTest)

@@ -378,6 +378,11 @@ void windowTest::editorGivesItsEntireText() {
     editor->editorWidget()->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor->editorWidget(), " typed");
     QCOMPARE(editor->getEntireText(), formula + " typed");
+    // Pasted text comes back as it was: a no-break space or a line separator is not turned
+    // into a blank or a line break.
+    const QString pasted = QString::fromUtf8("p\u00A0\u2227\u2028q\u00A0");
+    editor->editorWidget()->insertPlainText(pasted);
+    QCOMPARE(editor->getEntireText(), formula + " typed" + pasted);
     delete form;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/shell/vpiToolbar.h"
 
 #include <QDialog>
+#include <QGroupBox>
 #include <QMenu>
 #include <QToolBar>
 
@@ -33,6 +34,7 @@ private slots:
     void newButtonOpensOneMoreFormPerPress();
     void commandsWithoutListenersDoNothing();
     void aboutShowsTheExecutablesVersionLines();
+    void aboutPlacesItsPartsInDialogUnits();
     void fileExitEndsTheRunWithFormsOpen();
     void toolbarsKeepToTheirEdgesAfterResize();
     void classNames();
@@ -43,7 +45,30 @@ void taskWindowTest::frameComesUpWithItsParts() {
     auto* frame = new taskWindow();
     QPointer<QMainWindow> widget(frame->mainWindow());
     QCOMPARE(platform::applicationWindow::current(), frame);
+    QVERIFY(!widget->isVisible());
+    // The start-up connection: once, with the built-in string, when the toolbar, the status
+    // line and the Messages window are up.
+    QStringList connectedWith;
+    bool partsUpBeforeConnecting = false;
+    databaseBrowser::setDriverConnectorForTest([&](platform::odbcConnection&, tODBCINSTWND*,
+                                                   const QString& text) -> std::optional<QString> {
+        connectedWith << text;
+        partsUpBeforeConnecting =
+            toolbarButton(frame, 10002) && statusField(frame) && messagesWindow(frame);
+        return std::nullopt;
+    });
     runFrame(frame, [&] {
+        QCOMPARE(connectedWith,
+                 QStringList{QStringLiteral(
+                     "DSN=TESS_SQL;UID=Morvane;APP=Quillo;WSID=" TESSALY_WSID_BUILT_IN
+                     ";DATABASE=TESSALY;Trusted_Connection=Yes")});
+        QVERIFY(partsUpBeforeConnecting);
+        // What the constructor stored, as the frame came up with it.
+        QVERIFY(frame->getState() == std::vector<int>{18});
+        QCOMPARE(frame->getBorder(), platform::border::sizeborder);
+        QVERIFY(frame->getMdiProperty());
+        QCOMPARE(frame->getMenu().what, platform::menuSpec::resmenu);
+        QCOMPARE(frame->getMenu().resid, 10000);
         QVERIFY(widget->isVisible());
         QCOMPARE(widget->windowTitle(), QStringLiteral("Tessaly"));
         QVERIFY(widget->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -173,24 +198,25 @@ void taskWindowTest::toolbarButtons_data() {
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<QString>("help");
     QTest::addColumn<int>("position");
+    QTest::addColumn<int>("bitmap");
     QTest::newRow("New") << 10002u << "New"
-                         << "New File" << 0;
+                         << "New File" << 0 << 10030;
     QTest::newRow("Open") << 10003u << "Open"
-                          << "Open File" << 1;
+                          << "Open File" << 1 << 10029;
     QTest::newRow("Save") << 10004u << "Save"
-                          << "Save File" << 2;
+                          << "Save File" << 2 << 10028;
     QTest::newRow("Undo") << 10008u << "Undo"
-                          << "Undo" << 4;
+                          << "Undo" << 4 << 10026;
     QTest::newRow("Redo") << 10009u << "Redo"
-                          << "Redo" << 5;
+                          << "Redo" << 5 << 10025;
     QTest::newRow("Cut") << 10010u << "Cut"
-                         << "Cut to Clipboard" << 7;
+                         << "Cut to Clipboard" << 7 << 10024;
     QTest::newRow("Copy") << 10011u << "Copy"
-                          << "Copy to Clipboard" << 8;
+                          << "Copy to Clipboard" << 8 << 10023;
     QTest::newRow("Paste") << 10012u << "Paste"
-                           << "Paste from Clipboard" << 9;
+                           << "Paste from Clipboard" << 9 << 10022;
     QTest::newRow("Help") << 10015u << "Help"
-                          << "Help" << 11;
+                          << "Help" << 11 << 10027;
 }
 
 void taskWindowTest::toolbarButtons() {
@@ -198,6 +224,7 @@ void taskWindowTest::toolbarButtons() {
     QFETCH(QString, tooltip);
     QFETCH(QString, help);
     QFETCH(int, position);
+    QFETCH(int, bitmap);
     auto* frame = new taskWindow();
     runFrame(frame, [&] {
         QToolButton* button = toolbarButton(frame, id);
@@ -206,6 +233,13 @@ void taskWindowTest::toolbarButtons() {
         QVERIFY(button->isEnabled());
         QVERIFY(button->autoRaise());
         QCOMPARE(button->icon().actualSize(QSize(64, 64)), QSize(20, 19));
+        // The button shows its own bitmap resource.
+        const QImage carried = QImage(QStringLiteral(":/bitmaps/%1.xpm").arg(bitmap))
+                                   .convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!carried.isNull());
+        QCOMPARE(
+            button->icon().pixmap(QSize(20, 19)).toImage().convertToFormat(QImage::Format_ARGB32),
+            carried);
         // Twelve entries in list order: buttons and the separators between the groups.
         auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
         QVERIFY(bar);
@@ -344,6 +378,64 @@ void taskWindowTest::aboutShowsTheExecutablesVersionLines() {
             QTRY_VERIFY(seen);
             QCOMPARE(QApplication::activeModalWidget(), nullptr);
         }
+    });
+}
+
+void taskWindowTest::aboutPlacesItsPartsInDialogUnits() {
+    auto* frame = new taskWindow();
+    runFrame(frame, [&] {
+        bool seen = false;
+        whenModal([&](QWidget* d) {
+            seen = true;
+            // Tahoma 8 pt, from which the dialog's units follow.
+            QCOMPARE(d->font().family(), QStringLiteral("Tahoma"));
+            QCOMPARE(d->font().pointSize(), 8);
+            const platform::dialogUnits u = platform::dialogUnits::of(d->font());
+            // (122, 26, 322, 130) from the corner of the frame's client area.
+            const QPoint client = frame->clientWidget()->mapToGlobal(QPoint(0, 0));
+            QCOMPARE(d->geometry(),
+                     u.toPixels(platform::rct{122, 26, 322, 130}).translated(client));
+            auto* box = d->findChild<QGroupBox*>();
+            QVERIFY(box);
+            QCOMPARE(box->parentWidget(), d);
+            QCOMPARE(box->title(), QString());
+            // Each part, found by its text, within its container: (left, top, right, bottom).
+            const struct {
+                const char16_t* text;
+                bool inBox;
+                platform::rct units;
+            } parts[] = {
+                {u"&OK", false, {72, 86, 128, 102}},
+                {u"File Description: ", true, {4, 0, 188, 10}},
+                {u"File Version: 7.6.5.4", true, {4, 12, 188, 22}},
+                {u"Copyright: Copyright © 2026 window test", true, {4, 24, 188, 34}},
+                {u"Company Name: Window Test Maker", true, {4, 36, 188, 46}},
+            };
+            QCOMPARE(box->geometry(), u.toPixels(platform::rct{4, 22, 196, 82}));
+            for (const auto& part : parts) {
+                const QString text = QString::fromUtf16(part.text);
+                QWidget* found = buttonNamed(d, text);
+                for (QLabel* l : d->findChildren<QLabel*>())
+                    if (l->text() == text)
+                        found = l;
+                QVERIFY2(found, qPrintable(text));
+                QCOMPARE(box->isAncestorOf(found), part.inBox);
+                QCOMPARE(found->geometry(), u.toPixels(part.units));
+            }
+            // Icon 9012 at (12, 4), at its own size.
+            QLabel* icon = nullptr;
+            for (QLabel* l : d->findChildren<QLabel*>())
+                if (!l->pixmap().isNull())
+                    icon = l;
+            QVERIFY(icon);
+            QCOMPARE(icon->parentWidget(), d);
+            QCOMPARE(icon->geometry(), QRect(u.toPixels(QPoint(12, 4)), QSize(32, 32)));
+            QCOMPARE(
+                icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                QImage(QStringLiteral(":/icons/9012.xpm")).convertToFormat(QImage::Format_ARGB32));
+        });
+        chooseMenuItem(frame, 10017);
+        QTRY_VERIFY(seen);
     });
 }
 

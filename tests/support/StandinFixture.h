@@ -24,6 +24,8 @@ public:
     StandinServer& operator=(const StandinServer&) = delete;
 
     int port() const { return port_; }
+    // The server's process, e.g. for a program under test to kill it at a chosen moment.
+    pid_t pid() const { return pid_; }
     std::filesystem::path dir() const { return dir_; }
     const std::string& user() const { return user_; }
     const std::string& password() const { return password_; }

@@ -5,6 +5,7 @@
 #include "treeForm/unsignedId.h"
 #include "treeForm/valueText.h"
 
+#include <ctime>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -43,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "2024-12-31 23:59"},
         valueCase{"midnight", value{kinds::localTimeValue{at(1999, 1, 2, 0, 0, 0, 0)}},
                   "1999-01-02 00:00"},
+        valueCase{"noMoment", value{kinds::localTimeValue{}}, ""},
+        valueCase{"yearOne", value{kinds::localTimeValue{at(1, 1, 2, 3, 4, 5, 0)}},
+                  "0001-01-02 03:04"},
         valueCase{"stringUnchanged", value{QString("  ¬ p ˅ q  ")}, "  ¬ p ˅ q  "},
         valueCase{"string8ByLocale", value{QByteArray("  caf\xc3\xa9 ")}, "  café "},
         valueCase{"integerNegative", value{std::int32_t{-42}}, "-42"},
@@ -69,6 +73,26 @@ TEST(valueStr, everyKindAnswers) {
         const QString text = treeFormCore::valueStr(v);
         EXPECT_TRUE(text.startsWith(platform::kindName(v.which()) + u'(')) << text.toStdString();
     }
+}
+
+// The database's date and clock time stand as they are, also in the hour that the local
+// zone skips when its clocks go forward (POSIX rule: no zone files needed).
+TEST(valueStr, timeInTheHourTheLocalZoneSkips) {
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    const QString skipped =
+        treeFormCore::valueStr(value{kinds::localTimeValue{at(2026, 3, 29, 2, 30, 59, 999)}});
+    const QString repeated =
+        treeFormCore::valueStr(value{kinds::localTimeValue{at(2026, 10, 25, 2, 30, 0, 0)}});
+    if (hadZone)
+        qputenv("TZ", savedZone);
+    else
+        qunsetenv("TZ");
+    tzset();
+    EXPECT_EQ(skipped.toStdString(), "2026-03-29 02:30");
+    EXPECT_EQ(repeated.toStdString(), "2026-10-25 02:30");
 }
 
 struct blanksCase {

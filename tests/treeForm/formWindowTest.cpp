@@ -7,6 +7,7 @@
 #include "platform/ui/events.h"
 #include "treeForm/queryRunner.h"
 
+#include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -29,6 +30,11 @@ const QString applyLine = QStringLiteral("\nEXEC APPLY_RULE_ONE ");
 const QString axiomLine = QStringLiteral("\nEXEC CHECK_AX ");
 const QString rulesLine = QStringLiteral("\nset nocount on SELECT * FROM RULES ");
 const QString unifierLine = QStringLiteral("\nset nocount on SELECT * FROM UNIFIER ");
+
+// Beyond the form window's own operations the class offers classInfo and display only.
+template <class T>
+concept offersValueStr = requires(const platform::value& v) { T::valueStr(v); };
+static_assert(!offersValueStr<treeForm>);
 
 } // namespace
 
@@ -62,6 +68,34 @@ class formWindowTest : public QObject {
         undo.prepend(undoSql);
     }
     QString takeOut() { return std::exchange(out, QString()); }
+    // Each column as title:width in the form's dialog units (hidden: 0), then, when the table
+    // has a row, the alignment of its cells (l, r, c) and "ro" for read-only; "#" when the
+    // rows are numbered.
+    static QString columnLayout(treeForm* form, platform::tableedControl& t) {
+        const platform::dialogUnits du = form->units();
+        QTableWidget* w = t.tableWidget();
+        QStringList columns;
+        for (int c = 0; c < t.columnCount(); ++c) {
+            const int width = t.isColumnHidden(c) ? 0 : w->columnWidth(c);
+            QString column = t.columnTitle(c) + u':' +
+                             QString::number(width == du.xToPixels(50)    ? 50
+                                             : width == du.xToPixels(100) ? 100
+                                             : width == 0                 ? 0
+                                                                          : -width);
+            if (const QTableWidgetItem* cell = w->item(0, c)) {
+                const int a = cell->textAlignment();
+                column += a == int(Qt::AlignCenter)                    ? QStringLiteral(":c")
+                          : a == int(Qt::AlignRight | Qt::AlignVCenter) ? QStringLiteral(":r")
+                          : a == int(Qt::AlignLeft | Qt::AlignVCenter)  ? QStringLiteral(":l")
+                                                                        : QStringLiteral(":?");
+                if (!(cell->flags() & Qt::ItemIsEditable))
+                    column += QStringLiteral(":ro");
+            }
+            columns << column;
+        }
+        return (w->verticalHeader()->isVisible() ? QStringLiteral("#") : QString()) +
+               columns.join(u'|');
+    }
 
 private slots:
     void initTestCase() { connectedServer(formDatabase); }
@@ -94,6 +128,15 @@ private slots:
         QCOMPARE(dumpTable(probe::unifier(form)), QStringLiteral("-"));
         QCOMPARE(probe::formula(form).getEntireText(), QString());
         QCOMPARE(form->getState(), std::vector<int>{platform::windowState::clipChildren});
+        QCOMPARE(form->getFont().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(form->getFont().pointSize(), 12);
+        QCOMPARE(form->getBorder(), platform::border::sizeborder);
+        QCOMPARE(form->getMenu().what, platform::menuSpec::nomenu);
+        QVERIFY(form->getDecoration().hasTitlebar);
+        QCOMPARE(form->getDecoration().buttons,
+                 (std::vector{platform::frameButton::closebutton,
+                              platform::frameButton::maximizebutton,
+                              platform::frameButton::minimizebutton}));
         QCOMPARE(treeForm::classInfo().className, QStringLiteral("treeForm/treeForm"));
         QCOMPARE(treeForm::classInfo().classVersion, QString());
         QCOMPARE(out, QString());
@@ -117,16 +160,25 @@ private slots:
         QCOMPARE(probe::applyRule(form).pushButton()->text(), QStringLiteral("APPLY RULE"));
         QCOMPARE(probe::checkAxiom(form).pushButton()->text(), QStringLiteral("CHECK AXIOM"));
         QCOMPARE(form->getVpiWindow()->size(), du.toPixels(platform::rct{50, 40, 446, 324}).size());
+        QCOMPARE(form->getVpiWindow()->mapTo(frame->clientWidget(), QPoint(0, 0)),
+                 du.toPixels(QPoint(50, 40)));
     }
 
     void checkRulesBuildsTheTreeAndEmptiesTables() {
         treeForm* form = openForm();
+        click(probe::checkAxiom(form));
+        QCOMPARE(dumpTable(probe::unifier(form)), fullUnifier);
+        takeOut();
         probe::formula(form).editorWidget()->setPlainText(QStringLiteral("¬(p ∧ q)"));
         click(probe::checkRules(form));
         QCOMPARE(out, checkRulesLine + QStringLiteral("¬(p ∧ q)'"));
         QCOMPARE(dumpTree(form), tree1);
         QCOMPARE(dumpTable(probe::rules(form)), emptyRules);
         QCOMPARE(dumpTable(probe::unifier(form)), emptyUnifier);
+        QCOMPARE(columnLayout(form, probe::rules(form)),
+                 QStringLiteral("NUM:50|RULE:50|SIDE:50"));
+        QCOMPARE(columnLayout(form, probe::unifier(form)),
+                 QStringLiteral("REF1:0|VAR1:100| :50|REF2:0|TERM:100"));
         QVERIFY(probe::rowdata(form).isEmpty());
         QCOMPARE(probe::ppp(form), 0);
         QVERIFY(errors.empty());
@@ -151,6 +203,10 @@ private slots:
         QCOMPARE(dumpTable(probe::unifier(form)), fullUnifier);
         QVERIFY(probe::unifier(form).isColumnHidden(0));
         QVERIFY(probe::unifier(form).isColumnHidden(3));
+        QCOMPARE(columnLayout(form, probe::rules(form)),
+                 QStringLiteral("NUM:50:c:ro|RULE:50:l:ro|SIDE:50:r:ro"));
+        QCOMPARE(columnLayout(form, probe::unifier(form)),
+                 QStringLiteral("REF1:0:c:ro|VAR1:100:c:ro| :50:c:ro|REF2:0:r:ro|TERM:100:c:ro"));
         // The same click again: the ids of the first build are given out again.
         takeOut();
         click(probe::checkAxiom(form));
@@ -214,6 +270,20 @@ private slots:
         QCOMPARE(dumpTable(probe::rules(form)), QStringLiteral("-"));
         QCOMPARE(dumpTable(probe::unifier(form)), QStringLiteral("-"));
         QCOMPARE(platform::odbcStatement::liveHandles(), 0);
+    }
+
+    void checkRulesErrorLeavesItAllEmpty() {
+        treeForm* form = openForm();
+        click(probe::checkAxiom(form));
+        change("ALTER TABLE DERIV RENAME TO DERIV_AWAY", "ALTER TABLE DERIV_AWAY RENAME TO DERIV");
+        takeOut();
+        click(probe::checkRules(form));
+        QCOMPARE(out, checkRulesLine + "'");
+        QCOMPARE(errors.size(), std::size_t{1});
+        QCOMPARE(errors[0].value("NativeErrorCode"), QStringLiteral("208"));
+        QCOMPARE(dumpTree(form), QString());
+        QCOMPARE(dumpTable(probe::rules(form)), emptyRules);
+        QCOMPARE(dumpTable(probe::unifier(form)), emptyUnifier);
     }
 
     void missingUnifierKeepsItsTable() {

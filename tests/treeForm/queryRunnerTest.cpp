@@ -15,14 +15,14 @@ namespace {
 const char* const database = R"sql(
 CREATE TABLE typed (n INT, i INT, si SMALLINT, ti TINYINT, b BIT, bi BIGINT, d DECIMAL(10,2),
   d0 DECIMAL(10,0), f FLOAT, r REAL, c CHAR(6), vc VARCHAR(20), nc NCHAR(6), nvc NVARCHAR(40),
-  bin VARBINARY(10), dt DATETIME, dd DATE)
+  bin VARBINARY(10), dt DATETIME, dd DATE, tm TIME)
 GO
 INSERT INTO typed VALUES (1, -42, 7, 255, 1, -9000000000000, 12.5, 7, 3.14159, 0.5, 'ab    ',
   '  x' || char(9), 'cd' || char(10), '¬p ˅ q  ', x'00ff10', '2024-03-07 14:05:59.997',
-  '2024-03-07')
+  '2024-03-07', '14:05:59.5')
 GO
 INSERT INTO typed VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '      ',
-  NULL, NULL, NULL, NULL, NULL, NULL)
+  NULL, NULL, NULL, NULL, NULL, NULL, NULL)
 GO
 CREATE TABLE three (a NVARCHAR(10), b NVARCHAR(10), c NVARCHAR(10))
 GO
@@ -58,7 +58,7 @@ TEST_F(queryRunnerTest, textsOfEveryColumnType) {
     ASSERT_TRUE(select("SELECT * FROM typed ORDER BY n"));
     ASSERT_EQ(rows.size(), 2);
     const QStringList& first = rows[0];
-    ASSERT_EQ(first.size(), 17);
+    ASSERT_EQ(first.size(), 18);
     const QStringList expected{"1",
                                "-42",
                                "7",
@@ -75,10 +75,11 @@ TEST_F(queryRunnerTest, textsOfEveryColumnType) {
                                "¬p ˅ q",
                                "",
                                "2024-03-07 14:05",
-                               "2024-03-07 00:00"};
+                               "2024-03-07 00:00",
+                               "1900-01-01 14:05"};
     EXPECT_EQ(first, expected);
     // NULL in every type, and blanks only, give the empty text.
-    EXPECT_EQ(rows[1], QStringList(QStringLiteral("2")) + QStringList(16, QString()));
+    EXPECT_EQ(rows[1], QStringList(QStringLiteral("2")) + QStringList(17, QString()));
     EXPECT_EQ(out, "\nSELECT * FROM typed ORDER BY n");
     EXPECT_EQ(platform::odbcStatement::liveHandles(), 0);
 }
@@ -133,7 +134,14 @@ TEST_F(queryRunnerTest, errorAfterSomeRowsKeepsThoseRows) {
     // SQLite fails on the third row (abs of the least integer), after two rows have gone out.
     const QString text = "SELECT CASE WHEN n < 3 THEN n ELSE abs(-9223372036854775807 - (n - 2)) "
                          "END AS v FROM seq";
-    EXPECT_THROW(select(text), platform::exception);
+    try {
+        select(text);
+        FAIL() << "no exception";
+    } catch (const platform::exception& e) {
+        // the reading's own exception: closing the cursor went well and raised none
+        EXPECT_EQ(e.value("StatementString"), text) << e.fullText().toStdString();
+        EXPECT_EQ(e.value("PredicateName"), "SQLFetch");
+    }
     EXPECT_EQ(rows, (rowStore{{"1"}, {"2"}}));
     EXPECT_EQ(platform::odbcStatement::liveHandles(), 0);
 }

@@ -160,6 +160,46 @@ TEST(treeBuilder, earliestLabelSurvivesLaterBuilds) {
     EXPECT_EQ(labels.earliest("05"), std::nullopt);
 }
 
+// The label kept for an id text is that of its first 5-column row in store order, whether or
+// not that row was ever placed; the item itself shows the label of the row that made it.
+TEST(treeBuilder, earliestLabelComesFromTheFirstAttempt) {
+    struct labelCase {
+        const char* name;
+        rowStore rows;
+        const char* tree;
+        std::vector<std::pair<QString, std::optional<QString>>> earliest;
+    };
+    const labelCase cases[] = {
+        {"deferredRowBeforeThePlacedOne",
+         {row("", "5", "", "9", "\\neg"), row("", "9", "", "0", "P"),
+          row("", "5", "", "0", "\\lor")},
+         "9\"P\";5\"˅\"*;",
+         {{"5", "¬"}, {"9", "P"}}},
+        {"rowWithABadParentStillRecords",
+         {row("", "6", "", "x", "a"), row("", "6", "", "0", "b")},
+         "6\"b\";",
+         {{"6", "a"}}},
+        {"fourColumnsRecordNothing",
+         {QStringList{"", "7", "", "0"}, row("", "7", "", "0", "c")},
+         "7\"c\";",
+         {{"7", "c"}}},
+        {"idTextAsStored",
+         {row("", "007", "", "0", "\\seq")},
+         "7\"├ 7\"*;",
+         {{"007", "├ 7"}, {"7", std::nullopt}}},
+    };
+    for (const labelCase& c : cases) {
+        fakeTree tree;
+        rowStore rows = c.rows;
+        labelStore labels;
+        int ppp = 0;
+        treeBuilder(tree, rows, labels, ppp).rtr(1);
+        EXPECT_EQ(tree.dump().toStdString(), c.tree) << c.name;
+        for (const auto& [idText, label] : c.earliest)
+            EXPECT_EQ(labels.earliest(idText), label) << c.name << " " << idText.toStdString();
+    }
+}
+
 // Fast build and plain passes give the same items, order, labels, flags, rows left and lookups.
 class equivalence
     : public testing::TestWithParam<std::tuple<treeFormTest::shape, treeFormTest::rowOrder, bool>> {

@@ -121,17 +121,24 @@ private slots:
     void unifierFirstBadRowRaises_data() {
         QTest::addColumn<QStringList>("references");
         QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("itemZero");
         QTest::newRow("letters first")
-            << QStringList{"1", "abc", "99"} << "Not an unsigned 32-bit number";
-        QTest::newRow("missing first") << QStringList{"1", "99", "abc"} << "Bad item identifier";
-        QTest::newRow("zero") << QStringList{"0"} << "Bad item identifier";
-        QTest::newRow("empty") << QStringList{""} << "Not an unsigned 32-bit number";
+            << QStringList{"1", "abc", "99"} << "Not an unsigned 32-bit number" << false;
+        QTest::newRow("missing first")
+            << QStringList{"1", "99", "abc"} << "Bad item identifier" << false;
+        QTest::newRow("zero") << QStringList{"0"} << "Bad item identifier" << false;
+        QTest::newRow("zero with item 0 in the tree")
+            << QStringList{"1", "0"} << "Bad item identifier" << true;
+        QTest::newRow("empty") << QStringList{""} << "Not an unsigned 32-bit number" << false;
     }
 
     void unifierFirstBadRowRaises() {
         QFETCH(QStringList, references);
         QFETCH(QString, description);
+        QFETCH(bool, itemZero);
         rowStore derivation{{"", "1", "", "0", "a"}};
+        if (itemZero)
+            derivation.append({"", "0", "", "1", "z"});
         labelStore labels;
         int ppp = 0;
         treeViewTarget target(*tree);

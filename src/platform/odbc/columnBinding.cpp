@@ -75,6 +75,10 @@ std::vector<columnBinding> bindColumns(SQLHSTMT statement, const QString* statem
 
 namespace {
 
+// The row is read as part of the fetch, where bound columns are converted: a failure to read
+// a value is the fetch's failure, and is reported under its name.
+constexpr const char* readPredicate = "SQLFetch";
+
 struct reader {
     SQLHSTMT statement;
     SQLUSMALLINT column;
@@ -83,7 +87,7 @@ struct reader {
     // A fixed-size value; false for NULL.
     template <class T> bool fixed(SQLSMALLINT cType, T& out) const {
         SQLLEN indicator = 0;
-        check(SQLGetData(statement, column, cType, &out, sizeof out, &indicator), "SQLGetData",
+        check(SQLGetData(statement, column, cType, &out, sizeof out, &indicator), readPredicate,
               SQL_HANDLE_STMT, statement, text);
         return indicator != SQL_NULL_DATA;
     }
@@ -98,7 +102,7 @@ struct reader {
             SQLLEN indicator = 0;
             const SQLRETURN rc =
                 check(SQLGetData(statement, column, cType, part, sizeof part, &indicator),
-                      "SQLGetData", SQL_HANDLE_STMT, statement, text);
+                      readPredicate, SQL_HANDLE_STMT, statement, text);
             if (rc == SQL_NO_DATA)
                 break; // every part has been read
             if (indicator == SQL_NULL_DATA)

@@ -1,6 +1,7 @@
 #include "editorControl.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 
 namespace platform {
 
@@ -11,7 +12,12 @@ QPlainTextEdit* editorControl::editorWidget() const {
 }
 
 QString editorControl::getEntireText() const {
-    return editorWidget()->toPlainText();
+    // Block by block: toPlainText would turn no-break spaces into blanks and line separators
+    // into line breaks.
+    QStringList lines;
+    for (QTextBlock b = editorWidget()->document()->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    return lines.join(u'\n');
 }
 
 void editorControl::setEntireText(const QString& text) {

@@ -215,6 +215,13 @@ const detail::treeItem* itemOf(const detail::treeWidget* w, itemId id) {
     return *found;
 }
 
+// Reading raises for 0 as for an unknown id, also when an item carries id 0.
+const detail::treeItem* itemToRead(const detail::treeWidget* w, itemId id) {
+    if (id == 0)
+        badIdentifier(id);
+    return itemOf(w, id);
+}
+
 void fill(treeViewControl::tree& record, const detail::treeItem* item) {
     record.id = item->id;
     record.flags = flagsOf(item);
@@ -226,7 +233,7 @@ void fill(treeViewControl::tree& record, const detail::treeItem* item) {
 } // namespace
 
 treeViewControl::tree treeViewControl::getPart(itemId id) const {
-    const detail::treeItem* top = itemOf(widget(), id);
+    const detail::treeItem* top = itemToRead(widget(), id);
     tree result;
     fill(result, top);
     // Depth first without recursion: a derivation may be a chain thousands of levels deep.
@@ -246,7 +253,7 @@ treeViewControl::tree treeViewControl::getPart(itemId id) const {
 }
 
 treeViewControl::item treeViewControl::getItem(itemId id) const {
-    const detail::treeItem* found = itemOf(widget(), id);
+    const detail::treeItem* found = itemToRead(widget(), id);
     return item{found->text(0), flagsOf(found), found->bitmap, found->selectedBitmap};
 }
 
