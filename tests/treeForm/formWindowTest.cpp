@@ -33,7 +33,9 @@ const QString unifierLine = QStringLiteral("\nset nocount on SELECT * FROM UNIFI
 
 // Beyond the form window's own operations the class offers classInfo and display only.
 template <class T>
-concept offersValueStr = requires(const platform::value& v) { T::valueStr(v); };
+concept offersValueStr = requires(const platform::value& v) {
+    T::valueStr(v);
+};
 static_assert(!offersValueStr<treeForm>);
 
 } // namespace
@@ -84,7 +86,7 @@ class formWindowTest : public QObject {
                                                                           : -width);
             if (const QTableWidgetItem* cell = w->item(0, c)) {
                 const int a = cell->textAlignment();
-                column += a == int(Qt::AlignCenter)                    ? QStringLiteral(":c")
+                column += a == int(Qt::AlignCenter)                     ? QStringLiteral(":c")
                           : a == int(Qt::AlignRight | Qt::AlignVCenter) ? QStringLiteral(":r")
                           : a == int(Qt::AlignLeft | Qt::AlignVCenter)  ? QStringLiteral(":l")
                                                                         : QStringLiteral(":?");
@@ -133,10 +135,10 @@ private slots:
         QCOMPARE(form->getBorder(), platform::border::sizeborder);
         QCOMPARE(form->getMenu().what, platform::menuSpec::nomenu);
         QVERIFY(form->getDecoration().hasTitlebar);
-        QCOMPARE(form->getDecoration().buttons,
-                 (std::vector{platform::frameButton::closebutton,
-                              platform::frameButton::maximizebutton,
-                              platform::frameButton::minimizebutton}));
+        QCOMPARE(
+            form->getDecoration().buttons,
+            (std::vector{platform::frameButton::closebutton, platform::frameButton::maximizebutton,
+                         platform::frameButton::minimizebutton}));
         QCOMPARE(treeForm::classInfo().className, QStringLiteral("treeForm/treeForm"));
         QCOMPARE(treeForm::classInfo().classVersion, QString());
         QCOMPARE(out, QString());
@@ -175,8 +177,7 @@ private slots:
         QCOMPARE(dumpTree(form), tree1);
         QCOMPARE(dumpTable(probe::rules(form)), emptyRules);
         QCOMPARE(dumpTable(probe::unifier(form)), emptyUnifier);
-        QCOMPARE(columnLayout(form, probe::rules(form)),
-                 QStringLiteral("NUM:50|RULE:50|SIDE:50"));
+        QCOMPARE(columnLayout(form, probe::rules(form)), QStringLiteral("NUM:50|RULE:50|SIDE:50"));
         QCOMPARE(columnLayout(form, probe::unifier(form)),
                  QStringLiteral("REF1:0|VAR1:100| :50|REF2:0|TERM:100"));
         QVERIFY(probe::rowdata(form).isEmpty());
