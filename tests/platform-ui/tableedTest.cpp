@@ -103,10 +103,9 @@ void tableedTest::zeroWidthHidesColumnButKeepsTexts() {
         QCOMPARE(f.table->isColumnHidden(c), bool(hidden[static_cast<std::size_t>(c)]));
     QCOMPARE(f.table->cellText(0, 0), QString("7"));
     QCOMPARE(f.table->cellText(0, 3), QString("5"));
-    // Widths are in the form's dialog units: VAR1 is twice the arrow column.
-    const platform::dialogUnits u = f.form->units();
-    QCOMPARE(f.table->tableWidget()->columnWidth(1), u.xToPixels(100));
-    QCOMPARE(f.table->tableWidget()->columnWidth(2), u.xToPixels(50));
+    // Widths are in pixels.
+    QCOMPARE(f.table->tableWidget()->columnWidth(1), 100);
+    QCOMPARE(f.table->tableWidget()->columnWidth(2), 50);
 }
 
 void tableedTest::columnPropertiesReachTheCells_data() {

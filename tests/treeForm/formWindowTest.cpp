@@ -70,20 +70,15 @@ class formWindowTest : public QObject {
         undo.prepend(undoSql);
     }
     QString takeOut() { return std::exchange(out, QString()); }
-    // Each column as title:width in the form's dialog units (hidden: 0), then, when the table
+    // Each column as title:width in pixels (hidden: 0), then, when the table
     // has a row, the alignment of its cells (l, r, c) and "ro" for read-only; "#" when the
     // rows are numbered.
-    static QString columnLayout(treeForm* form, platform::tableedControl& t) {
-        const platform::dialogUnits du = form->units();
+    static QString columnLayout(platform::tableedControl& t) {
         QTableWidget* w = t.tableWidget();
         QStringList columns;
         for (int c = 0; c < t.columnCount(); ++c) {
             const int width = t.isColumnHidden(c) ? 0 : w->columnWidth(c);
-            QString column = t.columnTitle(c) + u':' +
-                             QString::number(width == du.xToPixels(50)    ? 50
-                                             : width == du.xToPixels(100) ? 100
-                                             : width == 0                 ? 0
-                                                                          : -width);
+            QString column = t.columnTitle(c) + u':' + QString::number(width);
             if (const QTableWidgetItem* cell = w->item(0, c)) {
                 const int a = cell->textAlignment();
                 column += a == int(Qt::AlignCenter)                     ? QStringLiteral(":c")
@@ -177,8 +172,8 @@ private slots:
         QCOMPARE(dumpTree(form), tree1);
         QCOMPARE(dumpTable(probe::rules(form)), emptyRules);
         QCOMPARE(dumpTable(probe::unifier(form)), emptyUnifier);
-        QCOMPARE(columnLayout(form, probe::rules(form)), QStringLiteral("NUM:50|RULE:50|SIDE:50"));
-        QCOMPARE(columnLayout(form, probe::unifier(form)),
+        QCOMPARE(columnLayout(probe::rules(form)), QStringLiteral("NUM:50|RULE:50|SIDE:50"));
+        QCOMPARE(columnLayout(probe::unifier(form)),
                  QStringLiteral("REF1:0|VAR1:100| :50|REF2:0|TERM:100"));
         QVERIFY(probe::rowdata(form).isEmpty());
         QCOMPARE(probe::ppp(form), 0);
@@ -204,9 +199,9 @@ private slots:
         QCOMPARE(dumpTable(probe::unifier(form)), fullUnifier);
         QVERIFY(probe::unifier(form).isColumnHidden(0));
         QVERIFY(probe::unifier(form).isColumnHidden(3));
-        QCOMPARE(columnLayout(form, probe::rules(form)),
+        QCOMPARE(columnLayout(probe::rules(form)),
                  QStringLiteral("NUM:50:c:ro|RULE:50:l:ro|SIDE:50:r:ro"));
-        QCOMPARE(columnLayout(form, probe::unifier(form)),
+        QCOMPARE(columnLayout(probe::unifier(form)),
                  QStringLiteral("REF1:0:c:ro|VAR1:100:c:ro| :50:c:ro|REF2:0:r:ro|TERM:100:c:ro"));
         // The same click again: the ids of the first build are given out again.
         takeOut();

@@ -85,14 +85,14 @@ void tableedControl::initTableEd(const std::vector<tableedit_property>& properti
     table->setColumnCount(static_cast<int>(specs.size()));
     table->verticalHeader()->setVisible(rowNumbers);
 
-    const dialogUnits units = getContainer()->units();
     for (int c = 0; c < static_cast<int>(specs.size()); ++c) {
         const columnSpec& spec = specs[c];
         table->setHorizontalHeaderItem(c, new QTableWidgetItem(spec.title));
-        // Width 0 hides the column; its cells keep their texts.
+        // Width 0 hides the column; its cells keep their texts. Widths are in pixels, so that
+        // the columns of a table fit the table's own width in dialog units.
         table->setColumnHidden(c, spec.width == 0);
         if (spec.width && *spec.width > 0)
-            table->setColumnWidth(c, units.xToPixels(*spec.width));
+            table->setColumnWidth(c, *spec.width);
     }
 
     table->setRowCount(static_cast<int>(rows.size()));
