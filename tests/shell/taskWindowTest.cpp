@@ -67,7 +67,7 @@ void taskWindowTest::frameComesUpWithItsParts() {
         QVERIFY(frame->getState() == std::vector<int>{18});
         QCOMPARE(frame->getBorder(), platform::border::sizeborder);
         QVERIFY(frame->getMdiProperty());
-        QCOMPARE(frame->getMenu().what, platform::menuSpec::resmenu);
+        QCOMPARE(frame->getMenu().what, platform::menuChoice::resmenu);
         QCOMPARE(frame->getMenu().resid, 10000);
         QVERIFY(widget->isVisible());
         QCOMPARE(widget->windowTitle(), QStringLiteral("Tessaly"));

@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(form->getFont().family(), QStringLiteral("Times New Roman"));
         QCOMPARE(form->getFont().pointSize(), 12);
         QCOMPARE(form->getBorder(), platform::border::sizeborder);
-        QCOMPARE(form->getMenu().what, platform::menuSpec::nomenu);
+        QCOMPARE(form->getMenu().what, platform::menuChoice::nomenu);
         QVERIFY(form->getDecoration().hasTitlebar);
         QCOMPARE(
             form->getDecoration().buttons,

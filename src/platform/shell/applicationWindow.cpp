@@ -74,7 +74,7 @@ void applicationWindow::setMdiProperty(bool mdi) {
     mdi_ = mdi;
 }
 
-void applicationWindow::menuSet(const menuSpec& menu) {
+void applicationWindow::menuSet(const menuChoice& menu) {
     menu_ = menu;
 }
 
@@ -125,7 +125,7 @@ void applicationWindow::show() {
     if (isShown())
         return;
     QMainWindow* frame = mainWindow();
-    if (menu_.what == menuSpec::resmenu) {
+    if (menu_.what == menuChoice::resmenu) {
         const auto* menu = resources::findMenu(unsigned(menu_.resid));
         if (!menu)
             throw platform::exception(

@@ -28,8 +28,8 @@ public:
     bool getMdiProperty() const { return mdi_; }
 
     // The menu loaded from a menu resource when the frame is shown.
-    void menuSet(const menuSpec& menu);
-    menuSpec getMenu() const { return menu_; }
+    void menuSet(const menuChoice& menu);
+    menuChoice getMenu() const { return menu_; }
 
     // Listeners of one menu command, called with the frame and the command id whenever the frame
     // receives it, from its menu or posted by a toolbar button. A command without listeners
@@ -53,7 +53,7 @@ private:
     void placeOnScreen();
 
     bool mdi_ = true;
-    menuSpec menu_;
+    menuChoice menu_;
     std::map<unsigned, events::listeners<window*, unsigned>> menuListeners_;
 };
 

@@ -9,21 +9,21 @@
 namespace platform {
 
 // What menu a form has: none, or a menu resource.
-struct menuSpec {
+struct menuChoice {
     enum kind { nomenu, resmenu } what = nomenu;
     int resid = 0;
 };
-inline constexpr menuSpec nomenu{menuSpec::nomenu, 0};
-inline menuSpec resmenu(int resid) {
-    return {menuSpec::resmenu, resid};
+inline constexpr menuChoice nomenu{menuChoice::nomenu, 0};
+inline menuChoice resmenu(int resid) {
+    return {menuChoice::resmenu, resid};
 }
 
 class formWindow : public window {
 public:
     explicit formWindow(window* parent);
 
-    void menuSet(const menuSpec& menu) { menu_ = menu; }
-    menuSpec getMenu() const { return menu_; }
+    void menuSet(const menuChoice& menu) { menu_ = menu; }
+    menuChoice getMenu() const { return menu_; }
 
     void show() override;
 
@@ -39,7 +39,7 @@ private:
     void showInMdiArea(QMdiArea* area);
     void showAsWindow();
 
-    menuSpec menu_;
+    menuChoice menu_;
     QPointer<QMdiSubWindow> subWindow_;
 };
 

@@ -6,7 +6,7 @@
 namespace platform {
 namespace {
 
-struct columnSpec {
+struct columnSettings {
     QString title;
     std::optional<int> width;
     bool readonly = false;
@@ -27,18 +27,18 @@ Qt::Alignment qtAlignment(horAlignment a) {
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-columnSpec specOf(const tableedControl::tableedit_column& column) {
-    columnSpec spec;
+columnSettings settingsOf(const tableedControl::tableedit_column& column) {
+    columnSettings settings;
     for (const auto& property : column.properties)
         std::visit(
             overloaded{
-                [&](const tableedControl::title& p) { spec.title = p.text; },
-                [&](const tableedControl::width& p) { spec.width = p.units; },
-                [&](const tableedControl::readonly& p) { spec.readonly = p.value == 1; },
-                [&](const tableedControl::alignment& p) { spec.alignment = qtAlignment(p.value); },
+                [&](const tableedControl::title& p) { settings.title = p.text; },
+                [&](const tableedControl::width& p) { settings.width = p.units; },
+                [&](const tableedControl::readonly& p) { settings.readonly = p.value == 1; },
+                [&](const tableedControl::alignment& p) { settings.alignment = qtAlignment(p.value); },
             },
             property);
-    return spec;
+    return settings;
 }
 
 } // namespace
@@ -73,39 +73,39 @@ void tableedControl::initTableEd(const std::vector<tableedit_property>& properti
         if (const auto* selector = std::get_if<rowselector>(&property))
             rowNumbers = selector->style == grid_number;
 
-    std::vector<columnSpec> specs;
-    specs.reserve(columns.size());
+    std::vector<columnSettings> layout;
+    layout.reserve(columns.size());
     for (const auto& column : columns)
-        specs.push_back(specOf(column));
+        layout.push_back(settingsOf(column));
 
     // Filled hidden from the screen, so that the table never shows part of its content.
     table->setUpdatesEnabled(false);
     table->clear();
     table->setRowCount(0);
-    table->setColumnCount(static_cast<int>(specs.size()));
+    table->setColumnCount(static_cast<int>(layout.size()));
     table->verticalHeader()->setVisible(rowNumbers);
 
-    for (int c = 0; c < static_cast<int>(specs.size()); ++c) {
-        const columnSpec& spec = specs[c];
-        table->setHorizontalHeaderItem(c, new QTableWidgetItem(spec.title));
+    for (int c = 0; c < static_cast<int>(layout.size()); ++c) {
+        const columnSettings& settings = layout[c];
+        table->setHorizontalHeaderItem(c, new QTableWidgetItem(settings.title));
         // Width 0 hides the column; its cells keep their texts. Widths are in pixels, so that
         // the columns of a table fit the table's own width in dialog units.
-        table->setColumnHidden(c, spec.width == 0);
-        if (spec.width && *spec.width > 0)
-            table->setColumnWidth(c, *spec.width);
+        table->setColumnHidden(c, settings.width == 0);
+        if (settings.width && *settings.width > 0)
+            table->setColumnWidth(c, *settings.width);
     }
 
     table->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const row& cells = rows[r];
-        const int n = std::min(static_cast<int>(cells.size()), static_cast<int>(specs.size()));
+        const int n = std::min(static_cast<int>(cells.size()), static_cast<int>(layout.size()));
         for (int c = 0; c < n; ++c) {
             auto* item = new QTableWidgetItem(cells[c].text);
             Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-            if (!specs[c].readonly)
+            if (!layout[c].readonly)
                 flags |= Qt::ItemIsEditable;
             item->setFlags(flags);
-            item->setTextAlignment(specs[c].alignment);
+            item->setTextAlignment(layout[c].alignment);
             table->setItem(r, c, item);
         }
     }
