@@ -12,8 +12,12 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <stdexcept>
 
 using namespace platform;
@@ -70,7 +74,8 @@ private slots:
     void dispatchHandsEveryExceptionToTheResponder_data();
     void dispatchHandsEveryExceptionToTheResponder();
     void withoutResponderTheTextGoesToStandardOutput();
-    void listenersRunInOrderAndGoOnAfterAnException();
+    void oneEventEndsAtTheFirstFailingListener_data();
+    void oneEventEndsAtTheFirstFailingListener();
     void formOpensInMdiAreaAtItsRectangle();
     void resizingTheFormMovesNoControl();
     void controlsFollowAFontChange();
@@ -175,24 +180,113 @@ void windowTest::withoutResponderTheTextGoesToStandardOutput() {
     QCOMPARE(out, QString("first\nitemId = 7\nsecond\n"));
 }
 
-void windowTest::listenersRunInOrderAndGoOnAfterAnException() {
+void windowTest::oneEventEndsAtTheFirstFailingListener_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("failing");
+    QTest::addColumn<QStringList>("perEvent");
+    // Three listeners a, b, c of one kind; the one at index "failing" raises "<name> failed".
+    // Show and destroy come once; the others come twice, so the second event shows that the
+    // next event starts again with the first listener.
+    for (const char* kind : {"show", "size", "destroy", "expand end", "table cell"}) {
+        const QString k = QString::fromLatin1(kind);
+        QTest::addRow("%s, none fails", kind) << k << -1 << QStringList{"a", "b", "c"};
+        QTest::addRow("%s, first fails", kind) << k << 0 << QStringList{"a"};
+        QTest::addRow("%s, middle fails", kind) << k << 1 << QStringList{"a", "b"};
+        QTest::addRow("%s, last fails", kind) << k << 2 << QStringList{"a", "b", "c"};
+    }
+}
+
+void windowTest::oneEventEndsAtTheFirstFailingListener() {
+    QFETCH(QString, kind);
+    QFETCH(int, failing);
+    QFETCH(QStringList, perEvent);
     errorLog log;
-    testFrame frame;
-    auto* form = new formWindow(&frame);
+    auto* form = new formWindow(nullptr);
+    form->setRect({0, 0, 220, 220});
+    const QPointer<QWidget> formWidget(form->getVpiWindow());
+    auto* tree = new treeViewControl(form);
+    tree->setSize(200, 100);
+    tree->insertItem(1, 0, treeViewControl::last, "A", {treeViewControl::expanded}, 0, 0);
+    tree->insertItem(2, 1, treeViewControl::last, "B", {}, 0, 0);
+    auto* table = new tableedControl(form);
+    table->setPosition(0, 110);
+    std::vector<tableedControl::tableedit_property> tableCallbacks;
+
     QStringList calls;
-    form->addShowListener([&](window* source, std::intptr_t) {
-        QCOMPARE(source, form);
-        calls << "generatedOnShow";
-    });
-    form->addShowListener([&](window*, std::intptr_t) {
-        calls << "failing";
-        throw platform::exception("in a show listener");
-    });
-    form->addShowListener([&](window*, std::intptr_t) { calls << "onShow"; });
-    frame.show();
-    form->show();
-    QCOMPARE(calls, QStringList({"generatedOnShow", "failing", "onShow"}));
-    QCOMPARE(log.texts, QStringList{"in a show listener"});
+    std::function<void(std::function<void()>)> add;
+    std::function<void()> fire;
+    int events = 2;
+    if (kind == "show") {
+        add = [&](auto body) {
+            form->addShowListener([body, form](window* source, std::intptr_t) {
+                QCOMPARE(source, form);
+                body();
+            });
+        };
+        fire = [&] { form->show(); };
+        events = 1;
+    } else if (kind == "size") {
+        add = [&](auto body) {
+            form->addSizeListener([body, form](window* source) {
+                QCOMPARE(source, form);
+                body();
+            });
+        };
+        fire = [&] {
+            QResizeEvent resized(QSize(300, 200), QSize(220, 220));
+            QCoreApplication::sendEvent(formWidget, &resized);
+        };
+    } else if (kind == "destroy") {
+        add = [&](auto body) {
+            form->addDestroyListener([body, form](window* source) {
+                QCOMPARE(source, form);
+                body();
+            });
+        };
+        fire = [&] { delete formWidget.data(); };
+        events = 1;
+    } else if (kind == "expand end") {
+        add = [&](auto body) {
+            tree->addExpandEndListener(
+                [body](treeViewControl*, treeViewControl::itemId, bool) { body(); });
+        };
+        // A collapses, then expands again, as under the user's clicks.
+        fire = [&] {
+            QTreeWidgetItem* a = tree->treeWidget()->topLevelItem(0);
+            a->setExpanded(!a->isExpanded());
+        };
+    } else {
+        add = [&](auto body) {
+            tableCallbacks.push_back(
+                tableedControl::callback{[body](const tableedControl::tableEvent&) { body(); }});
+        };
+        fire = [&] { Q_EMIT table->tableWidget()->cellActivated(0, 0); };
+    }
+    const QStringList names{"a", "b", "c"};
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = names[i];
+        const bool fails = i == failing;
+        add([&calls, name, fails] {
+            calls << name;
+            if (fails)
+                throw platform::exception(name + " failed");
+        });
+    }
+    table->initTableEd(tableCallbacks, {tableedControl::column({})}, {{tableedControl::s("x")}});
+    if (kind != "show")
+        form->show();
+
+    QStringList expected;
+    QStringList errors;
+    for (int i = 0; i < events; ++i) {
+        fire();
+        expected += perEvent;
+        if (failing >= 0)
+            errors << perEvent.last() + " failed";
+    }
+    QCOMPARE(calls, expected);
+    QCOMPARE(log.texts, errors);
+    delete formWidget.data();
 }
 
 void windowTest::formOpensInMdiAreaAtItsRectangle() {

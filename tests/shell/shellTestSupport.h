@@ -7,6 +7,7 @@
 #include "DatabaseBrowser/databaseBrowser.h"
 #include "TaskWindow/connectionString.h"
 #include "TaskWindow/taskWindow.h"
+#include "platform/shell/errorPresentationDialog.h"
 #include "platform/shell/menuBar.h"
 #include "platform/shell/menuCommand.h"
 #include "platform/shell/messageForm.h"
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace shellTest {
 
@@ -62,15 +65,28 @@ inline void closeEverything(QPointer<QMainWindow> frame) {
 inline void runFrame(platform::applicationWindow* frame, const std::function<void()>& script,
                      int watchdogMs = 30000) {
     QPointer<QMainWindow> widget(frame->mainWindow());
-    // Armed by a last show listener: the script runs once the frame's own listeners are done
-    // (and any dialog they opened is closed), inside the frame's event loop.
-    frame->addShowListener([script, widget](platform::window*, std::intptr_t) {
+    // Armed once the frame's show listeners are over: by a show listener of our own after
+    // them when they all returned, or by the error responder when one raised, which ends the
+    // show. Either way the script runs from the frame's event loop, after any dialog they
+    // opened has closed.
+    auto armed = std::make_shared<bool>(false);
+    auto arm = [armed, script, widget] {
+        if (std::exchange(*armed, true) || !widget)
+            return;
         QTimer::singleShot(0, widget, [script, widget] {
+            // Closed from the error dialog ("Close Application"): the run is over.
+            if (!widget || !widget->isVisible())
+                return;
             if (!QTest::qWaitForWindowExposed(widget))
                 qWarning("the frame was not exposed");
             script();
             closeEverything(widget);
         });
+    };
+    frame->addShowListener([arm](platform::window*, std::intptr_t) { arm(); });
+    platform::events::setErrorResponder([arm](const platform::exception& e) {
+        platform::errorPresentationDialog::present(e);
+        arm();
     });
     QTimer watchdog;
     watchdog.setSingleShot(true);

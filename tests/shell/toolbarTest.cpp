@@ -6,6 +6,7 @@
 
 #include "platform/shell/vpiToolbar.h"
 
+#include <QPlainTextEdit>
 #include <QToolBar>
 
 using namespace shellTest;
@@ -23,6 +24,7 @@ private slots:
     void flagsAndClicks();
     void contextFieldReturnsToItsInitialText();
     void toolbarNeedsAFrame();
+    void failedToolbarEndsTheShowBeforeTheLaterListener();
 };
 
 void toolbarTest::buttonTextSplitsAtTheFirstSemicolon_data() {
@@ -125,6 +127,40 @@ void toolbarTest::toolbarNeedsAFrame() {
     QWidget plain;
     QVERIFY_THROWS_EXCEPTION(platform::exception, create(tb_top, &plain, {separator}));
     QVERIFY(plain.findChildren<QToolBar*>().isEmpty());
+}
+
+void toolbarTest::failedToolbarEndsTheShowBeforeTheLaterListener() {
+    // The task window's order: the toolbar in the first show listener, the Messages window and
+    // the start-up connection in the one after it.
+    auto* frame = new platform::applicationWindow();
+    frame->addShowListener([](platform::window* w, std::intptr_t) {
+        create(tb_top, w->clientWidget(), {separator}); // not a frame: raises
+    });
+    int connectionAttempts = 0;
+    frame->addShowListener([&](platform::window* w, std::intptr_t) {
+        platform::messageForm::display(static_cast<platform::applicationWindow*>(w));
+        ++connectionAttempts;
+    });
+    QString errorTitle, errorDetails;
+    whenModal([&](QWidget* d) {
+        errorTitle = d->windowTitle();
+        if (auto* t = d->findChild<QPlainTextEdit*>(QStringLiteral("details")))
+            errorDetails = t->toPlainText();
+        QTest::mouseClick(buttonNamed(d, QStringLiteral("&OK")), Qt::LeftButton);
+    });
+    bool ranOn = false;
+    runFrame(frame, [&] {
+        QCOMPARE(errorTitle, QStringLiteral("Error"));
+        QVERIFY2(errorDetails.contains(u"A toolbar needs a frame window as its parent"),
+                 qPrintable(errorDetails));
+        QCOMPARE(messagesWindow(frame), nullptr);
+        QCOMPARE(connectionAttempts, 0);
+        QVERIFY(frame->mainWindow()->findChildren<QToolBar*>().isEmpty());
+        // The frame runs on.
+        QVERIFY(frame->mainWindow()->isVisible());
+        ranOn = true;
+    });
+    QVERIFY(ranOn);
 }
 
 QTEST_MAIN(toolbarTest)

@@ -20,7 +20,9 @@ void setErrorResponder(errorResponder responder);
 // anything else is first turned into a platform::exception). True when the call returned.
 bool dispatch(const std::function<void()>& call);
 
-// Listeners of one kind, called in registration order, each through dispatch.
+// Listeners of one kind, called in registration order. One event is one dispatch: an exception
+// leaving a listener ends that event, so the listeners after it do not run, and it reaches the
+// error responder once.
 template <class... Args> class listeners {
 public:
     using listener = std::function<void(Args...)>;
@@ -31,8 +33,10 @@ public:
     void fire(Args... args) const {
         // A listener may register further listeners: they run from the next event on.
         const auto current = list_;
-        for (const auto& l : current)
-            dispatch([&] { l(args...); });
+        dispatch([&] {
+            for (const auto& l : current)
+                l(args...);
+        });
     }
 
 private:

@@ -53,8 +53,11 @@ tableedControl::tableedControl(window* container) : controlSupport(container, ne
         for (const auto& property : properties_)
             if (const auto* cb = std::get_if<callback>(&property); cb && cb->handler)
                 handlers.push_back(cb->handler);
-        for (const auto& handler : handlers)
-            events::dispatch([&] { handler(tableEvent{row, column}); });
+        // One activation, one dispatch: a failing handler ends it.
+        events::dispatch([&] {
+            for (const auto& handler : handlers)
+                handler(tableEvent{row, column});
+        });
     });
 }
 
