@@ -2,6 +2,7 @@
 // same items straight into the same tree view in one loop. Prints the ratio per order.
 
 #include "derivationRows.h"
+#include "support/bestOf.h"
 #include "platform/ui/formWindow.h"
 #include "platform/ui/treeViewControl.h"
 #include "treeForm/treeBuilder.h"
@@ -38,18 +39,6 @@ public:
 private:
     std::unordered_set<std::uint32_t> ids_;
 };
-
-double bestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 constexpr int runs = 5;
 
@@ -90,7 +79,7 @@ int main(int argc, char** argv) {
             rowStore rows;
             labelStore labels;
             int ppp = 0;
-            const double build = bestOf(
+            const double build = bench::bestOf(
                 runs,
                 [&] {
                     tree->deleteAllItems();
@@ -105,7 +94,7 @@ int main(int argc, char** argv) {
                 return std::fprintf(stderr, "build placed %zu items, expected %zu\n",
                                     tree->itemCount(), expected.made.size()),
                        1;
-            const double straight = bestOf(
+            const double straight = bench::bestOf(
                 runs, [&] { tree->deleteAllItems(); },
                 [&] {
                     treeViewTarget target(*tree);

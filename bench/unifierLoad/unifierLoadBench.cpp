@@ -2,6 +2,7 @@
 // read from the tree, against filling the same table with the same texts computed beforehand.
 
 #include "derivationRows.h"
+#include "support/bestOf.h"
 #include "platform/ui/formWindow.h"
 #include "platform/ui/tableedControl.h"
 #include "platform/ui/treeViewControl.h"
@@ -26,17 +27,6 @@ std::vector<tableedControl::tableedit_column> columns() {
         c.push_back(tableedControl::column({tableedControl::title{title}, tableedControl::width{50},
                                             tableedControl::readonly{1}}));
     return c;
-}
-
-double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 } // namespace
@@ -84,8 +74,8 @@ int main(int argc, char** argv) {
             chars += r[4].text.size();
 
         const double load =
-            bestOf(3, [&] { table->initTableEd({}, columns(), unifierTableRows(unifier, *tree)); });
-        const double reference = bestOf(3, [&] { table->initTableEd({}, columns(), precomputed); });
+            bench::bestOf(3, [&] { table->initTableEd({}, columns(), unifierTableRows(unifier, *tree)); });
+        const double reference = bench::bestOf(3, [&] { table->initTableEd({}, columns(), precomputed); });
         std::printf("%-8s %10.1f %12.1f %7.2f %12lld\n", qPrintable(name(s)), load, reference,
                     load / reference, static_cast<long long>(chars));
     }
