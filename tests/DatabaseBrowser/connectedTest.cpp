@@ -87,6 +87,8 @@ TEST_F(Connected, ConnectWritesOneLineAndConnectsOnce) {
     EXPECT_EQ(driverCalls, 1);
     ASSERT_FALSE(completedByDriver.isEmpty());
     const QString password = QString::fromStdString(server->password());
+    // The driver gives the password back; the line must not.
+    ASSERT_TRUE(completedByDriver.contains(password)) << completedByDriver.toStdString();
     EXPECT_EQ(output, QStringLiteral("Connected (%1)\n")
                           .arg(QString(completedByDriver).replace(password, "***")));
     EXPECT_FALSE(output.contains(password));

@@ -56,6 +56,7 @@ TEST_F(wholeProgram, ConnectsWorksThroughAFormulaShowsAboutAndEnds) {
     }
     // The answer of CHECK AXIOM is a real derivation with both tables filled.
     EXPECT_GT(forms.back()[QStringLiteral("tree")].toArray().size(), 5);
+    ASSERT_EQ(forms.back()[QStringLiteral("tables")].toArray().size(), 2);
     for (const QJsonValue table : forms.back()[QStringLiteral("tables")].toArray())
         EXPECT_FALSE(table[QStringLiteral("rows")].toArray().isEmpty());
 

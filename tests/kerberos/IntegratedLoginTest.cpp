@@ -56,19 +56,27 @@ bool hasDiagnostic(const std::vector<Diagnostic>& diagnostics, const std::string
 
 TEST_F(IntegratedLoginTest, LoginsWithoutAValidTicketForTheServerAreRefused) {
     enum class Keytab { None, Standin, OtherPrincipal };
+    enum class DsnService { Unnamed, Standin, Elsewhere };
+    const char* const elsewhere = "MSSQLSvc/elsewhere.test:1433";
+    realm().addPrincipal(elsewhere);
     const struct {
         const char* name;
         Keytab serverKeytab;
-        bool dsnNamesTheService;
+        DsnService dsnService;
         bool userHasTicket;
-        const char* state; // as the client sees it
-        long native;       // 0: the driver gave up before sending a login
+        const char* state;     // as the client sees it
+        long native;           // 0: the driver gave up before sending a login
+        const char* serverLog; // what the server says of the refusal; null: it saw no login
     } cases[] = {
         // The driver asks for MSSQLSvc/127.0.0.1:<port>, which the realm does not know.
-        {"DSN without ServerSPN", Keytab::Standin, false, true, "08001", 0},
-        {"server without a keytab", Keytab::None, true, true, "42000", 18456},
-        {"server keytab for another principal", Keytab::OtherPrincipal, true, true, "42000", 18456},
-        {"user without a ticket", Keytab::Standin, true, false, "08001", 0},
+        {"DSN without ServerSPN", Keytab::Standin, DsnService::Unnamed, true, "08001", 0, nullptr},
+        {"server without a keytab", Keytab::None, DsnService::Standin, true, "42000", 18456,
+         "need a keytab"},
+        {"server keytab for another principal", Keytab::OtherPrincipal, DsnService::Standin, true,
+         "42000", 18456, "integrated login refused"},
+        {"ticket for another service", Keytab::Standin, DsnService::Elsewhere, true, "42000", 18456,
+         "integrated login refused"},
+        {"user without a ticket", Keytab::Standin, DsnService::Standin, false, "08001", 0, nullptr},
     };
     const std::string ticketCache = realm().environment().at("KRB5CCNAME");
     for (const auto& c : cases) {
@@ -79,7 +87,12 @@ TEST_F(IntegratedLoginTest, LoginsWithoutAValidTicketForTheServerAreRefused) {
         if (c.serverKeytab == Keytab::OtherPrincipal)
             options = {"--keytab", (realm().dir() / "user.keytab").string()};
         StandinServer server({}, false, options);
-        server.writeOdbcIni(c.dsnNamesTheService ? serverSpnLine() : std::string());
+        if (c.dsnService == DsnService::Standin)
+            server.writeOdbcIni(serverSpnLine());
+        else if (c.dsnService == DsnService::Elsewhere)
+            server.writeOdbcIni("ServerSPN = " + std::string(elsewhere) + "\n");
+        else
+            server.writeOdbcIni(std::string());
         const std::string emptyCache = "FILE:" + (realm().dir() / "no-tickets").string();
         setenv("KRB5CCNAME", c.userHasTicket ? ticketCache.c_str() : emptyCache.c_str(), 1);
 
@@ -90,6 +103,10 @@ TEST_F(IntegratedLoginTest, LoginsWithoutAValidTicketForTheServerAreRefused) {
             << diagnostics.front().state << " " << diagnostics.front().native << " "
             << diagnostics.front().message;
         EXPECT_THAT(server.serverLog(), ::testing::Not(HasSubstr("logged in")));
+        if (c.serverLog)
+            EXPECT_THAT(server.serverLog(), HasSubstr(c.serverLog));
+        else
+            EXPECT_THAT(server.serverLog(), ::testing::Not(HasSubstr("integrated login")));
     }
 }
 

@@ -132,14 +132,14 @@ TEST_F(NativeOdbcException, NoServerFromTheDriverWithEveryRecord) {
     EXPECT_EQ(e.value("PredicateName"), "SQLDriverConnect");
     EXPECT_FALSE(e.has("StatementString"));
     EXPECT_EQ(e.value("SqlState"), "08S01") << e.fullText().toStdString();
-    const QStringList names = tessaly::test::valueNames(e);
-    ASSERT_GE(names.size(), 4);
-    EXPECT_EQ(names.mid(0, 4),
-              (QStringList{"PredicateName", "SqlState", "NativeErrorCode", "NativeErrorMessage"}));
-    if (names.size() == 5) {
-        EXPECT_EQ(names[4], "FieldInfo");
-        EXPECT_TRUE(e.value("FieldInfo").startsWith(u'['));
-    }
+    // FreeTDS gives two records here: "Unable to connect: ..." and "... to data source".
+    EXPECT_EQ(tessaly::test::valueNames(e),
+              (QStringList{"PredicateName", "SqlState", "NativeErrorCode", "NativeErrorMessage",
+                           "FieldInfo"}))
+        << e.fullText().toStdString();
+    EXPECT_TRUE(e.value("FieldInfo").startsWith(u'[')) << e.fullText().toStdString();
+    EXPECT_TRUE(e.value("FieldInfo").contains(QStringLiteral("[FreeTDS]")))
+        << e.fullText().toStdString();
 }
 
 // A statement cannot be made on a connection that is not open, and nothing stays allocated.

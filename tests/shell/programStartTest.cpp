@@ -77,8 +77,9 @@ void programStartTest::runReturnsAfterEachWayOfEnding() {
             platform::postMenuCommand(frameWidget, 10003);
         }
     });
-    QTimer::singleShot(30000, [&] { closeEverything(frameWidget); });
+    const frameWatchdog watchdog(frameWidget);
     platform::mainExe::run(&main::run);
+    QVERIFY2(!watchdog.fired(), "the run did not end by itself");
     QVERIFY(ended);
     QVERIFY(!frameWidget);
     QCOMPARE(platform::applicationWindow::current(), nullptr);

@@ -60,6 +60,26 @@ inline void closeEverything(QPointer<QMainWindow> frame) {
         frame->close();
 }
 
+// The last resort of a test that runs a frame's own event loop: closes everything after a
+// generous time, so that a run that does not end by itself fails instead of hanging. It stops
+// with the test, so it never fires into a later one.
+class frameWatchdog {
+public:
+    explicit frameWatchdog(const QPointer<QMainWindow>& frame, int ms = 30000) {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &frame] {
+            fired_ = true;
+            closeEverything(frame);
+        });
+        timer_.start(ms);
+    }
+    bool fired() const { return fired_; }
+
+private:
+    QTimer timer_;
+    bool fired_ = false;
+};
+
 // Shows the frame and runs the script inside its event loop; returns when the frame is gone.
 // Whatever the script leaves open is closed after it.
 inline void runFrame(platform::applicationWindow* frame, const std::function<void()>& script,
@@ -91,7 +111,8 @@ inline void runFrame(platform::applicationWindow* frame, const std::function<voi
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [widget] {
-        qWarning("watchdog: the frame was still open");
+        // A run that needs the watchdog to end has failed, whatever the script saw.
+        QTest::qFail("watchdog: the frame was still open", __FILE__, __LINE__);
         closeEverything(widget);
     });
     watchdog.start(watchdogMs);

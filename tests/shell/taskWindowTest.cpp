@@ -455,8 +455,9 @@ void taskWindowTest::fileExitEndsTheRunWithFormsOpen() {
         exitChosen = true;
         chooseMenuItem(frame, 10006);
     });
-    QTimer::singleShot(30000, [&] { closeEverything(widget); });
+    const frameWatchdog watchdog(widget);
     frame->show();
+    QVERIFY2(!watchdog.fired(), "File/Exit did not end the run");
     QVERIFY(exitChosen);
     QVERIFY(!widget);
     QCOMPARE(forms.size(), 3);

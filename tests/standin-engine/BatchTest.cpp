@@ -3,6 +3,7 @@
 
 #include "EngineTestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -146,14 +147,20 @@ TEST_F(EngineTest, SinkThatStopsEndsTheBatchWithoutFurtherEvents) {
 TEST_F(EngineTest, CancelFromAnotherThreadStopsALongStatement) {
     createDb("");
     RecordingSink sink;
+    // A batch starts uncancelled, so a cancel that lands before it begins is forgotten: keep
+    // cancelling until the (endless) statement has ended.
+    std::atomic<bool> ended{false};
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        session_->cancel();
+        while (!ended) {
+            session_->cancel();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     });
     auto started = std::chrono::steady_clock::now();
     session_->runBatch("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N) "
                        "SELECT COUNT(*) FROM N",
                        sink);
+    ended = true;
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_TRUE(sink.results.empty());

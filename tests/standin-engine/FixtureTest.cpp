@@ -148,6 +148,7 @@ TEST(StandinFixture, ExtraSqlWithoutSampleAndWrongPasswordRefused) {
     // The password is nowhere in the data folder in clear.
     std::ifstream users(server.dir() / "users");
     std::string content((std::istreambuf_iterator<char>(users)), {});
+    ASSERT_NE(content.find(server.user()), std::string::npos) << "the file holds the login";
     EXPECT_EQ(content.find(server.password()), std::string::npos);
 }
 

@@ -90,6 +90,7 @@ TEST_F(EngineTest, ProcedureGivesOneResultSetPerSelect) {
     EXPECT_EQ(text(sink.results[1].rows[0][0]), "second");
     EXPECT_EQ(sink.procedureDones, 1);
     // SET NOCOUNT ON inside holds for the call: no counts inside, the session unchanged.
+    ASSERT_EQ(sink.statementCounts.size(), 3u) << "the UPDATE and both SELECTs ended";
     for (const auto& count : sink.statementCounts)
         EXPECT_FALSE(count.has_value());
     for (bool inside : sink.statementInProcedure)

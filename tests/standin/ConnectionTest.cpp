@@ -30,6 +30,30 @@ namespace {
 
 std::atomic<bool> thrownThroughTheEngine{false};
 
+// Raised once the scripted "wait" statement runs, so that a test can act while it does.
+class Latch {
+public:
+    void reset() {
+        std::lock_guard lock(mutex_);
+        raised_ = false;
+    }
+    void raise() {
+        std::lock_guard lock(mutex_);
+        raised_ = true;
+        changed_.notify_all();
+    }
+    bool waitRaised(std::chrono::seconds within) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, within, [this] { return raised_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool raised_ = false;
+};
+Latch waitStarted;
+
 // Answers "rows N" with N rows, "error" with an error, "throw" by throwing; procedures answer
 // with their parameter count.
 class ScriptedSession : public Session {
@@ -54,6 +78,7 @@ public:
             sink.statementDone(std::nullopt, true, false);
         } else if (sql == "wait") { // a long statement that sends nothing until stopped
             std::unique_lock lock(mutex_);
+            waitStarted.raise();
             if (!stopped_.wait_for(lock, std::chrono::seconds(5), [this] { return cancelled_; }))
                 sink.statementDone(std::nullopt, false, false);
         } else if (sql == "throw") {
@@ -318,9 +343,10 @@ TEST_F(Conversation, AttentionStopsTheRowsAndTheConnectionGoesOn) {
 
 TEST_F(Conversation, AttentionStopsAStatementThatSendsNothing) {
     logIn();
-    auto start = std::chrono::steady_clock::now();
+    waitStarted.reset();
     send(packet::sqlBatch, sqlBatch("wait"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitStarted.waitRaised(std::chrono::seconds(30)));
+    auto start = std::chrono::steady_clock::now();
     send(frame(packet::attention, {}));
     auto tokens = response();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));

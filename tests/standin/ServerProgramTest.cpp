@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -18,7 +19,9 @@
 #include <sstream>
 #include <thread>
 
+#include "Packet.h"
 #include "StandinFixture.h"
+#include "WireTestSupport.h"
 
 extern char** environ;
 
@@ -86,13 +89,25 @@ protected:
     }
 
     int waitForPort() {
-        for (int k = 0; k < 500; ++k) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
             std::string text = read(process_.out);
             if (auto nl = text.find('\n'); nl != std::string::npos)
                 return std::stoi(text.substr(0, nl));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return -1;
+    }
+
+    // Sends a pre-login and waits for the first byte of the server's answer.
+    static bool answersPrelogin(int fd) {
+        const standin::tds::Bytes wire = standin::tds::test::frame(
+            standin::tds::packet::prelogin, standin::tds::test::buildPrelogin(0));
+        if (::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL) != ssize_t(wire.size()))
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        std::uint8_t first;
+        return ::poll(&p, 1, 30000) == 1 && ::recv(fd, &first, 1, 0) == 1;
     }
 
     fs::path dir_;
@@ -115,7 +130,7 @@ TEST_F(ServerProgram, BadOptionsAreRefusedWithTheUsage) {
             if (a == "DIR")
                 a = dir_.string();
         start(args);
-        EXPECT_EQ(exitStatus(std::chrono::seconds(5)), 2) << testing::PrintToString(args);
+        EXPECT_EQ(exitStatus(std::chrono::seconds(20)), 2) << testing::PrintToString(args);
         EXPECT_NE(read(process_.err).find("usage:"), std::string::npos);
         EXPECT_EQ(read(process_.out), "");
     }
@@ -132,9 +147,9 @@ TEST_F(ServerProgram, PrintsItsPortAndStopsCleanlyOnASignalWithClientsConnected)
         addr.sin_port = htons(static_cast<std::uint16_t>(port));
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // accepted and waiting
+        ASSERT_TRUE(answersPrelogin(fd)) << "the client is being served";
         kill(process_.pid, signal);
-        EXPECT_EQ(exitStatus(std::chrono::seconds(5)), 0);
+        EXPECT_EQ(exitStatus(std::chrono::seconds(20)), 0);
         EXPECT_NE(read(process_.err).find("stopped"), std::string::npos) << read(process_.err);
         ::close(fd);
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "DateTimeText.h"
 #include "StatementProcedures.h"
 #include "Text.h"
@@ -76,12 +78,20 @@ TEST(DateTimeText, AcceptsTheEnginesFormsOnly) {
 }
 
 TEST(DateTimeText, DayCountsRoundTrip) {
-    for (std::int64_t days : {-719162LL, -25567LL, 0LL, 19724LL, 2932896LL}) {
+    const struct {
+        std::int64_t days; // since 1970-01-01
+        int year, month, day;
+    } cases[] = {{-719162, 1, 1, 1},
+                 {-25567, 1900, 1, 1},
+                 {0, 1970, 1, 1},
+                 {19724, 2024, 1, 2},
+                 {2932896, 9999, 12, 31}};
+    for (const auto& c : cases) {
         int y, m, d;
-        civilFromDays(days, y, m, d);
-        EXPECT_EQ(daysFromCivil(y, m, d), days);
+        civilFromDays(c.days, y, m, d);
+        EXPECT_EQ((std::array{y, m, d}), (std::array{c.year, c.month, c.day})) << c.days;
+        EXPECT_EQ(daysFromCivil(c.year, c.month, c.day), c.days);
     }
-    EXPECT_EQ(daysFromCivil(1970, 1, 1), 0);
     EXPECT_EQ(formatDateTime(true, daysFromCivil(2024, 1, 2), true, 49509123000000, 3),
               "2024-01-02 13:45:09.123");
 }
