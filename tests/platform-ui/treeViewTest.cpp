@@ -5,6 +5,9 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/treeViewControl.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
@@ -71,6 +74,7 @@ private slots:
     void lookupsRaiseForUnknownIds();
     void deleteAllItemsFreesIds();
     void itemZeroIsMadeAtTopLevel();
+    void deepItemsScrollIntoViewSideways();
     void setItemChangesOnlyWhatItIsGiven();
     void expandEndListenerFollowsUserClicks();
     void programmaticChangesCallNoListener();
@@ -303,6 +307,27 @@ void treeViewTest::itemZeroIsMadeAtTopLevel() {
     QCOMPARE(raised([&] { f.tree->getPart(0); }), QString("Bad item identifier|itemId=0"));
     QCOMPARE(raised([&] { f.tree->getItem(0); }), QString("Bad item identifier|itemId=0"));
     QCOMPARE(f.tree->getPart(1).children.at(0).text, QString("zero"));
+}
+
+// A chain deeper than the tree is wide: its deepest label can still be scrolled to and read.
+void treeViewTest::deepItemsScrollIntoViewSideways() {
+    fixture f;
+    constexpr itemId depth = 60;
+    for (itemId id = 1; id <= depth; ++id)
+        f.add(id, id - 1, QStringLiteral("level %1").arg(id));
+    f.form->show();
+    QTreeWidget* w = f.tree->treeWidget();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTreeWidgetItem* deepest = w->topLevelItem(0);
+    while (deepest->childCount() > 0)
+        deepest = deepest->child(0);
+
+    w->scrollToItem(deepest);
+    QApplication::processEvents();
+    const int needed =
+        w->indentation() * int(depth) + w->fontMetrics().horizontalAdvance(deepest->text(0));
+    QVERIFY2(w->header()->sectionSize(0) >= needed, "the deepest label is cut off");
+    QVERIFY(w->horizontalScrollBar()->maximum() > 0);
 }
 
 QTEST_MAIN(treeViewTest)

@@ -3,6 +3,7 @@
 #include "resources.h"
 
 #include <QHash>
+#include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <sys/resource.h>
@@ -28,6 +29,10 @@ public:
         setHeaderHidden(true);
         setColumnCount(1);
         setUniformRowHeights(true);
+        // The column is as wide as the rows on screen need, so that deep items scroll into view
+        // sideways instead of being cut off at the tree's right edge.
+        header()->setStretchLastSection(false);
+        header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     }
     ~treeWidget() override { removeAll(); }
 
