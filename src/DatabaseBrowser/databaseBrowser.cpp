@@ -98,16 +98,11 @@ odbcStatement databaseBrowser::getTableSFW(const QString& kind, const QString& t
                                            const QString& fields, const QString& condition) {
     if (kind == u"UA")
         return executed(fields);
-    const QString text = cFs(kind, table, fields);
-    odbcStatement statement(getConnection());
-    statement.execDirect(initStmtStrig(text, condition));
-    return statement;
+    return executed(initStmtStrig(cFs(kind, table, fields), condition));
 }
 
 odbcStatement databaseBrowser::getTableRow(const QString& table, const QString& fields) {
-    odbcStatement statement(getConnection());
-    statement.execDirect(stdio::format(QStringLiteral("select % from % "), {fields, table}));
-    return statement;
+    return executed(stdio::format(QStringLiteral("select % from % "), {fields, table}));
 }
 
 std::optional<std::int32_t> databaseBrowser::executeCommand(const QString& text) {

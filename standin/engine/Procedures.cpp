@@ -85,9 +85,7 @@ std::optional<std::vector<ProcedureParameter>> parseParameters(const std::string
         if (!name || name->size() < 2)
             return std::nullopt;
         skipBlanks(text, pos);
-        std::size_t p = pos;
-        takeKeyword(text, p, "AS"); // "@p AS INT" is allowed too
-        pos = p;
+        takeKeyword(text, pos, "AS"); // "@p AS INT" is allowed too
         skipBlanks(text, pos);
         skipType(text, pos);
         ProcedureParameter parameter{*name, std::nullopt};
@@ -145,13 +143,11 @@ DefinitionResult defineProcedure(sqlite3* db, const std::string& batch) {
     DefinitionResult result{true, std::nullopt};
     skipBlanks(batch, pos);
     if (drop) {
-        std::size_t p = pos;
-        bool ifExists = takeKeyword(batch, p, "IF");
+        bool ifExists = takeKeyword(batch, pos, "IF");
         if (ifExists) {
-            skipBlanks(batch, p);
-            ifExists = takeKeyword(batch, p, "EXISTS");
-            skipBlanks(batch, p);
-            pos = p;
+            skipBlanks(batch, pos);
+            ifExists = takeKeyword(batch, pos, "EXISTS");
+            skipBlanks(batch, pos);
         }
         auto name = takeObjectName(batch, pos);
         skipBlanks(batch, pos);

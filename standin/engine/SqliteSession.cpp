@@ -62,27 +62,27 @@ int bindValue(sqlite3_stmt* stmt, int index, const Value& value) {
     return sqlite3_bind_null(stmt, index);
 }
 
+// Whether one of these keywords starts the text at pos.
+bool keywordAt(std::string_view text, std::size_t pos,
+               std::initializer_list<std::string_view> keywords) {
+    for (auto keyword : keywords)
+        if (takeKeyword(text, pos, keyword))
+            return true;
+    return false;
+}
+
 // Statements that answer "(n rows affected)".
 bool reportsRowCount(std::string_view statement) {
     std::size_t pos = 0;
     skipBlanks(statement, pos);
-    for (auto word : {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH"}) {
-        std::size_t p = pos;
-        if (takeKeyword(statement, p, word))
-            return true;
-    }
-    return false;
+    return keywordAt(statement, pos, {"INSERT", "UPDATE", "DELETE", "REPLACE", "WITH"});
 }
 
 bool startsStatement(std::string_view text, std::size_t pos) {
-    for (auto word : {"SELECT",  "INSERT",  "UPDATE", "DELETE", "WITH",  "EXEC",   "EXECUTE",
+    return keywordAt(text, pos,
+                     {"SELECT",  "INSERT",  "UPDATE", "DELETE", "WITH",  "EXEC",   "EXECUTE",
                       "SET",     "CREATE",  "DROP",   "ALTER",  "BEGIN", "COMMIT", "ROLLBACK",
-                      "REPLACE", "DECLARE", "PRINT",  "IF",     "WHILE", "RETURN"}) {
-        std::size_t p = pos;
-        if (takeKeyword(text, p, word))
-            return true;
-    }
-    return false;
+                      "REPLACE", "DECLARE", "PRINT",  "IF",     "WHILE", "RETURN"});
 }
 
 std::vector<Column> resultColumns(sqlite3_stmt* stmt, bool haveRow) {
@@ -400,9 +400,8 @@ SqliteSession::Outcome SqliteSession::runExec(std::string_view text, std::size_t
         param.value = std::move(literal.value);
         params.push_back(std::move(param));
         skipBlanks(text, pos);
-        std::size_t p = pos;
-        if (takeKeyword(text, p, "OUTPUT") || takeKeyword(text, p, "OUT"))
-            pos = p;
+        if (!takeKeyword(text, pos, "OUTPUT"))
+            takeKeyword(text, pos, "OUT");
         skipBlanks(text, pos);
         needArgument = pos < text.size() && text[pos] == ',';
         if (!needArgument)

@@ -14,10 +14,7 @@ void putCountedText(Bytes& out, std::string_view utf8, int prefixBytes, std::siz
     std::size_t chars = bytes / 2;
     if (chars > maxChars) {
         chars = maxChars;
-        // never leave half a surrogate pair at the cut
-        std::uint16_t last = static_cast<std::uint16_t>(out[textAt + 2 * chars - 2] |
-                                                        out[textAt + 2 * chars - 1] << 8);
-        if (last >= 0xD800 && last <= 0xDBFF)
+        if (opensSurrogatePair(out, textAt + 2 * chars))
             --chars;
         out.resize(textAt + 2 * chars);
     }

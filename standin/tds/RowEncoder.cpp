@@ -18,6 +18,12 @@ constexpr std::uint16_t unlimited = 0xFFFF;
 constexpr std::uint16_t nullLength = 0xFFFF;
 constexpr std::uint64_t plpNull = ~std::uint64_t{0};
 
+// The low `count` bytes of v, least significant first.
+void putLowBytes(Bytes& out, std::uint64_t v, int count) {
+    for (int b = 0; b < count; ++b)
+        putU8(out, static_cast<std::uint8_t>(v >> (8 * b)));
+}
+
 std::uint8_t decimalBytes(int precision) {
     return precision <= 9 ? 5 : precision <= 19 ? 9 : precision <= 28 ? 13 : 17;
 }
@@ -191,8 +197,7 @@ void RowEncoder::putValue(Bytes& out, const WireColumn& col, const Value& value)
         if (!i || *i < lo || *i > hi)
             return unsent();
         putU8(out, col.size);
-        for (int b = 0; b < col.size; ++b)
-            putU8(out, static_cast<std::uint8_t>(static_cast<std::uint64_t>(*i) >> (8 * b)));
+        putLowBytes(out, static_cast<std::uint64_t>(*i), col.size);
         return;
     }
     case Kind::Bit: {
@@ -239,14 +244,11 @@ void RowEncoder::putValue(Bytes& out, const WireColumn& col, const Value& value)
         std::int64_t days = daysFromCivil(t->year, t->month, t->day);
         if (col.kind == Kind::Time) {
             putU8(out, 5);
-            std::uint64_t units = static_cast<std::uint64_t>(t->nanosOfDay / 100);
-            for (int b = 0; b < 5; ++b)
-                putU8(out, static_cast<std::uint8_t>(units >> (8 * b)));
+            putLowBytes(out, static_cast<std::uint64_t>(t->nanosOfDay / 100), 5);
         } else if (col.kind == Kind::Date) {
             std::int64_t since1 = days - daysFromCivil(1, 1, 1);
             putU8(out, 3);
-            for (int b = 0; b < 3; ++b)
-                putU8(out, static_cast<std::uint8_t>(since1 >> (8 * b)));
+            putLowBytes(out, static_cast<std::uint64_t>(since1), 3);
         } else {
             if (t->year < 1753)
                 return unsent();
@@ -295,12 +297,8 @@ void RowEncoder::putVariable(Bytes& out, const WireColumn& col, const Value& val
         if (size > col.maxBytes) {
             ++unsent_; // longer than its column: cut to the column's length
             size = col.maxBytes;
-            if (col.kind == Kind::Text16) {
-                std::uint16_t last =
-                    static_cast<std::uint16_t>(out[start + size - 2] | out[start + size - 1] << 8);
-                if (last >= 0xD800 && last <= 0xDBFF)
-                    size -= 2;
-            }
+            if (col.kind == Kind::Text16 && opensSurrogatePair(out, start + size))
+                size -= 2;
             out.resize(start + size);
         }
         if (col.padded && size < col.maxBytes) {

@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include "ByteWriter.h"
+
 #include <array>
 
 namespace standin::tds {
@@ -60,6 +62,25 @@ constexpr std::array<char16_t, 32> cp1252High{
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// The code page 1252 byte of a code point, '?' where the code page has none.
+std::uint8_t cp1252Byte(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<std::uint8_t>(cp);
+    for (std::size_t k = 0; k < cp1252High.size(); ++k)
+        if (cp1252High[k] == cp)
+            return static_cast<std::uint8_t>(0x80 + k);
+    return '?';
+}
+
+// Appends each code point of the UTF-8 text with put; returns the number of bytes appended.
+template <typename Put>
+std::size_t appendEncoded(std::vector<std::uint8_t>& out, std::string_view utf8, Put put) {
+    std::size_t start = out.size();
+    for (std::size_t i = 0; i < utf8.size();)
+        put(out, nextCodePoint(utf8, i));
+    return out.size() - start;
+}
+
 } // namespace
 
 std::string utf16leToUtf8(std::span<const std::uint8_t> bytes) {
@@ -87,29 +108,15 @@ std::string utf16leToUtf8(std::span<const std::uint8_t> bytes) {
 }
 
 std::size_t appendUtf16le(std::vector<std::uint8_t>& out, std::string_view utf8) {
-    std::size_t start = out.size();
-    for (std::size_t i = 0; i < utf8.size();) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) { // the common case, kept short
-            out.push_back(c);
-            out.push_back(0);
-            ++i;
-            continue;
-        }
-        char32_t cp = nextCodePoint(utf8, i);
-        if (cp >= 0x10000) {
+    return appendEncoded(out, utf8, [](std::vector<std::uint8_t>& bytes, char32_t cp) {
+        if (cp >= 0x10000) { // a surrogate pair
             char32_t v = cp - 0x10000;
-            char16_t hi = static_cast<char16_t>(0xD800 + (v >> 10));
-            char16_t lo = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-            out.insert(out.end(),
-                       {static_cast<std::uint8_t>(hi), static_cast<std::uint8_t>(hi >> 8),
-                        static_cast<std::uint8_t>(lo), static_cast<std::uint8_t>(lo >> 8)});
+            putU16(bytes, static_cast<std::uint16_t>(0xD800 + (v >> 10)));
+            putU16(bytes, static_cast<std::uint16_t>(0xDC00 + (v & 0x3FF)));
         } else {
-            out.push_back(static_cast<std::uint8_t>(cp));
-            out.push_back(static_cast<std::uint8_t>(cp >> 8));
+            putU16(bytes, static_cast<std::uint16_t>(cp));
         }
-    }
-    return out.size() - start;
+    });
 }
 
 std::vector<std::uint8_t> toUtf16le(std::string_view utf8) {
@@ -119,27 +126,15 @@ std::vector<std::uint8_t> toUtf16le(std::string_view utf8) {
     return out;
 }
 
+bool opensSurrogatePair(std::span<const std::uint8_t> utf16le, std::size_t end) {
+    char16_t unit = static_cast<char16_t>(utf16le[end - 2] | utf16le[end - 1] << 8);
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
 std::size_t appendCp1252(std::vector<std::uint8_t>& out, std::string_view utf8) {
-    std::size_t start = out.size();
-    for (std::size_t i = 0; i < utf8.size();) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        char32_t cp = nextCodePoint(utf8, i);
-        std::uint8_t b = '?';
-        if (cp >= 0xA0 && cp <= 0xFF) {
-            b = static_cast<std::uint8_t>(cp);
-        } else {
-            for (std::size_t k = 0; k < cp1252High.size(); ++k)
-                if (cp1252High[k] != 0 && cp1252High[k] == cp)
-                    b = static_cast<std::uint8_t>(0x80 + k);
-        }
-        out.push_back(b);
-    }
-    return out.size() - start;
+    return appendEncoded(out, utf8, [](std::vector<std::uint8_t>& bytes, char32_t cp) {
+        bytes.push_back(cp1252Byte(cp));
+    });
 }
 
 std::string cp1252ToUtf8(std::span<const std::uint8_t> bytes) {

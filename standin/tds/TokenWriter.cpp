@@ -17,22 +17,21 @@ void closeLength(Bytes& out, std::size_t mark) {
     patchU16(out, mark, static_cast<std::uint16_t>(out.size() - mark - 2));
 }
 
+// LOGINACK's version numbers go big-endian, unlike every other number.
+void putU32BigEndian(Bytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        putU8(out, static_cast<std::uint8_t>(v >> shift));
+}
+
 } // namespace
 
 void putLoginAck(Bytes& out, std::uint32_t tdsVersion, std::string_view programName,
                  std::uint32_t programVersion) {
     std::size_t mark = openLength(out, token::loginAck);
     putU8(out, 1); // the client speaks T-SQL
-    // the version goes big-endian here, unlike every other number
-    putU8(out, static_cast<std::uint8_t>(tdsVersion >> 24));
-    putU8(out, static_cast<std::uint8_t>(tdsVersion >> 16));
-    putU8(out, static_cast<std::uint8_t>(tdsVersion >> 8));
-    putU8(out, static_cast<std::uint8_t>(tdsVersion));
+    putU32BigEndian(out, tdsVersion);
     putBVarChar(out, programName);
-    putU8(out, static_cast<std::uint8_t>(programVersion >> 24));
-    putU8(out, static_cast<std::uint8_t>(programVersion >> 16));
-    putU8(out, static_cast<std::uint8_t>(programVersion >> 8));
-    putU8(out, static_cast<std::uint8_t>(programVersion));
+    putU32BigEndian(out, programVersion);
     closeLength(out, mark);
 }
 

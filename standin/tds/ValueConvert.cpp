@@ -16,10 +16,23 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-std::optional<double> parseReal(std::string_view s) {
+// A number's text without its outer blanks and leading plus sign.
+std::string_view numberText(std::string_view s) {
     s = trimmed(s);
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
+    return s;
+}
+
+bool allDigits(std::string_view s) {
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+std::optional<double> parseReal(std::string_view s) {
+    s = numberText(s);
     double d = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
     if (ec != std::errc() || end != s.data() + s.size() || s.empty())
@@ -52,9 +65,7 @@ std::optional<std::int64_t> toInteger(const Value& v) {
     if (auto d = std::get_if<double>(&v))
         return realToInteger(*d);
     if (auto s = std::get_if<std::string>(&v)) {
-        std::string_view t = trimmed(*s);
-        if (!t.empty() && t.front() == '+')
-            t.remove_prefix(1);
+        std::string_view t = numberText(*s);
         std::int64_t i = 0;
         auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), i);
         if (ec == std::errc() && end == t.data() + t.size() && !t.empty())
@@ -119,12 +130,8 @@ std::optional<WireDecimal> toDecimal(const Value& v, int precision, int scale) {
     std::string_view frac = point == std::string_view::npos ? "" : t.substr(point + 1);
     if (whole.empty() && frac.empty())
         return std::nullopt;
-    for (char c : whole)
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    for (char c : frac)
-        if (c < '0' || c > '9')
-            return std::nullopt;
+    if (!allDigits(whole) || !allDigits(frac))
+        return std::nullopt;
     while (!whole.empty() && whole.front() == '0')
         whole.remove_prefix(1);
     if (static_cast<int>(whole.size()) > precision - scale)

@@ -116,6 +116,15 @@ struct reader {
         }
         return bytes;
     }
+
+    // Text of any length, read as wide characters; no result for NULL.
+    std::optional<QString> wholeText() const {
+        auto bytes = whole(SQL_C_WCHAR, sizeof(SQLWCHAR));
+        if (!bytes)
+            return std::nullopt;
+        return fromWide(reinterpret_cast<const SQLWCHAR*>(bytes->constData()),
+                        bytes->size() / static_cast<qsizetype>(sizeof(SQLWCHAR)));
+    }
 };
 
 } // namespace
@@ -148,23 +157,16 @@ value readColumn(SQLHSTMT statement, SQLUSMALLINT column, const columnBinding& b
     case k::string8: {
         // Read as wide text and encoded in the system's 8-bit code page here: what the driver
         // itself would give depends on a client character set outside this program.
-        auto bytes = r.whole(SQL_C_WCHAR, sizeof(SQLWCHAR));
-        if (!bytes)
-            return value();
-        return value(fromWide(reinterpret_cast<const SQLWCHAR*>(bytes->constData()),
-                              bytes->size() / static_cast<qsizetype>(sizeof(SQLWCHAR)))
-                         .toLocal8Bit());
+        auto text = r.wholeText();
+        return text ? value(text->toLocal8Bit()) : value();
     }
     case k::binary: {
         auto bytes = r.whole(SQL_C_BINARY, 0);
         return bytes ? value(valueKinds::binary{*bytes}) : value();
     }
     default: {
-        auto bytes = r.whole(SQL_C_WCHAR, sizeof(SQLWCHAR));
-        if (!bytes)
-            return value();
-        return value(fromWide(reinterpret_cast<const SQLWCHAR*>(bytes->constData()),
-                              bytes->size() / static_cast<qsizetype>(sizeof(SQLWCHAR))));
+        auto text = r.wholeText();
+        return text ? value(*text) : value();
     }
     }
 }

@@ -55,10 +55,6 @@ QString recordLine(const diagnosticRecord& r) {
     return QStringLiteral("[%1] (%2) %3").arg(r.sqlState).arg(r.nativeCode).arg(r.message);
 }
 
-} // namespace
-
-namespace {
-
 platform::exception fromRecords(const char* predicateName, const QString* statementText,
                                 const std::vector<diagnosticRecord>& records) {
     std::vector<platform::exception::namedValue> values;

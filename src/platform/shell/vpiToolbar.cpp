@@ -85,8 +85,6 @@ public:
                 postMenuCommand(frame_, id);
         });
     }
-    const QString& help() const { return help_; }
-
 protected:
     std::vector<contextField*> contextFields() const {
         return frame_ ? contextFieldsOf(frame_) : std::vector<contextField*>{};

@@ -7,9 +7,6 @@
 namespace platform::resources {
 namespace {
 
-// Pictures must go before the application object does: the caches are emptied when it ends.
-void clearCaches();
-
 QHash<int, QPixmap>& bitmaps() {
     static QHash<int, QPixmap> map;
     return map;
@@ -21,6 +18,7 @@ QHash<int, QIcon>& icons() {
 
 bool registered = false;
 
+// Pictures must go before the application object does: the caches are emptied when it ends.
 void clearCaches() {
     bitmaps().clear();
     icons().clear();
@@ -47,6 +45,18 @@ QString resourcePath(const char* folder, int resid) {
     return {};
 }
 
+// The cached picture of that id, loaded from the resource file the first time it is asked for.
+template <typename Picture>
+Picture cached(QHash<int, Picture>& cache, const char* folder, int resid) {
+    clearWhenApplicationEnds();
+    auto it = cache.find(resid);
+    if (it == cache.end()) {
+        const QString path = resourcePath(folder, resid);
+        it = cache.insert(resid, path.isEmpty() ? Picture() : Picture(path));
+    }
+    return *it;
+}
+
 } // namespace
 
 void setBitmap(int resid, const QPixmap& picture) {
@@ -55,13 +65,7 @@ void setBitmap(int resid, const QPixmap& picture) {
 }
 
 QPixmap bitmap(int resid) {
-    clearWhenApplicationEnds();
-    auto it = bitmaps().find(resid);
-    if (it == bitmaps().end()) {
-        const QString path = resourcePath("bitmaps", resid);
-        it = bitmaps().insert(resid, path.isEmpty() ? QPixmap() : QPixmap(path));
-    }
-    return *it;
+    return cached(bitmaps(), "bitmaps", resid);
 }
 
 void setIcon(int resid, const QIcon& icon) {
@@ -70,13 +74,7 @@ void setIcon(int resid, const QIcon& icon) {
 }
 
 QIcon icon(int resid) {
-    clearWhenApplicationEnds();
-    auto it = icons().find(resid);
-    if (it == icons().end()) {
-        const QString path = resourcePath("icons", resid);
-        it = icons().insert(resid, path.isEmpty() ? QIcon() : QIcon(path));
-    }
-    return *it;
+    return cached(icons(), "icons", resid);
 }
 
 } // namespace platform::resources
