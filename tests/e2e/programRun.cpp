@@ -113,7 +113,8 @@ programReport run(const std::vector<std::string>& lines, display screen) {
     const tempDir dir;
     const auto script = dir / "script.txt";
     const auto reportFile = dir / "report.jsonl";
-    const auto outputFile = dir / "output.txt";
+    const auto standardOutputFile = dir / "stdout.txt";
+    const auto errorOutputFile = dir / "stderr.txt";
     {
         std::ofstream out(script);
         for (const std::string& line : lines)
@@ -153,11 +154,12 @@ programReport run(const std::vector<std::string>& lines, display screen) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
-        const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0)
+        const int out = open(standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errorOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0)
             _exit(127);
         dup2(out, 1);
-        dup2(out, 2);
+        dup2(err, 2);
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -171,7 +173,8 @@ programReport run(const std::vector<std::string>& lines, display screen) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     report.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    report.output = readFile(outputFile);
+    report.standardOutput = readFile(standardOutputFile);
+    report.errorOutput = readFile(errorOutputFile);
     report.lines = parseReport(readFile(reportFile));
     return report;
 }
@@ -192,6 +195,13 @@ QStringList programReport::dialogsShown() const {
     return titles;
 }
 
+std::optional<std::string> programReport::messagesWhenClosed() const {
+    for (const QJsonObject& line : lines)
+        if (line.value(QStringLiteral("event")).toString() == u"messages-closed")
+            return line.value(QStringLiteral("text")).toString().toStdString();
+    return std::nullopt;
+}
+
 bool programReport::scriptDone() const {
     for (const QJsonObject& line : lines)
         if (line.value(QStringLiteral("event")).toString() == u"script-done")
@@ -205,7 +215,7 @@ std::string programReport::describe() const {
          << "\nreport:\n";
     for (const QJsonObject& line : lines)
         text << QJsonDocument(line).toJson(QJsonDocument::Compact).toStdString() << '\n';
-    text << "program output:\n" << output;
+    text << "standard output:\n" << standardOutput << "\nstandard error:\n" << errorOutput;
     return text.str();
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,18 @@ enum class display { offscreen, xvfb };
 
 class programReport {
 public:
-    int exitStatus = -1;   // the exit status, or -1 when it did not exit normally
-    bool timedOut = false; // killed after the run's time-out
-    std::string output;    // what the program wrote to standard output and error
+    int exitStatus = -1;        // the exit status, or -1 when it did not exit normally
+    bool timedOut = false;      // killed after the run's time-out
+    std::string standardOutput; // what the program wrote to the process's standard output
+    std::string errorOutput;    // and to its standard error
     std::vector<QJsonObject> lines;
 
     // The report line of a command (and its argument, when given); empty when there is none.
     QJsonObject step(const QString& command, const QString& argument = {}) const;
     // The titles of the dialogs shown, in order.
     QStringList dialogsShown() const;
+    // The Messages window's last text, reported when it went; none when it was not watched.
+    std::optional<std::string> messagesWhenClosed() const;
     bool scriptDone() const;
     // Everything, for failure messages.
     std::string describe() const;

@@ -45,6 +45,10 @@ TEST_F(wholeProgram, ConnectsWorksThroughAFormulaShowsAboutAndEnds) {
     // Then every statement on a line of its own, in the order the buttons sent them.
     EXPECT_EQ(messages(report, "at end"),
               (connected + u'\n' + statementsOf(commands).join(u'\n')).toStdString());
+    // Help/About and the way out write nothing: the Messages window goes with the same text,
+    // and nothing reaches the process's own standard output.
+    EXPECT_EQ(report.messagesWhenClosed(), std::optional(messages(report, "at end")));
+    EXPECT_EQ(report.standardOutput, "");
 
     // The tree and both tables after each button, as the database answers the same statements.
     standin::tds::test::OdbcClient client(server().connectionString());
@@ -105,6 +109,8 @@ TEST_F(wholeProgram, WithoutATicketShowsTheDriversErrorThenEveryCommandOnlyEchoe
     for (const formCommand& c : commands)
         calls << c.statements.front();
     EXPECT_EQ(messages(report, "at end"), (u'\n' + calls.join(u'\n')).toStdString());
+    EXPECT_EQ(report.messagesWhenClosed(), std::optional(messages(report, "at end")));
+    EXPECT_EQ(report.standardOutput, "");
     EXPECT_THAT(calls.front().toStdString(), HasSubstr("'p \\land ''q'''"));
     EXPECT_EQ(report.dialogsShown(), QStringList{QStringLiteral("Error")});
     for (const formCommand& c : commands) {

@@ -7,6 +7,7 @@
 #include "platform/odbc/nativeException.h"
 #include "platform/odbc/odbcConnection.h"
 #include "platform/odbc/odbcStatement.h"
+#include "platform/odbc/wideText.h"
 
 #include <sqlext.h>
 
@@ -59,6 +60,25 @@ TEST(ColumnBinding, KindFollowsTheSqlType) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(platform::odbc::kindForSqlType(c.sqlType, c.decimalDigits), c.expected);
+    }
+}
+
+// Every wide text from the driver (column values, diagnostics, the completed connection
+// string) is read by one helper, counted or up to its null; a leading U+FEFF or U+FFFE is a
+// character like any other, not a byte-order mark.
+TEST(WideText, ComesAsTheDriverGaveIt) {
+    const std::u16string cases[] = {
+        u"\uFEFFp \\lor q", u"\uFFFEp \\lor q", u"\uFEFF", u"\uFFFE\uFEFF", u"p\uFEFF", u"",
+    };
+    for (const std::u16string& units : cases) {
+        const QString expected = QStringView(units).toString();
+        SCOPED_TRACE(expected.toStdString());
+        const auto* wide = reinterpret_cast<const SQLWCHAR*>(units.c_str());
+        EXPECT_EQ(platform::odbc::fromWide(wide), expected);
+        EXPECT_EQ(platform::odbc::fromWide(wide, qsizetype(units.size())), expected);
+        // counted: a shorter count stops there, whatever follows
+        if (!units.empty())
+            EXPECT_EQ(platform::odbc::fromWide(wide, 1), expected.left(1));
     }
 }
 

@@ -391,15 +391,25 @@ void taskWindowTest::aboutPlacesItsPartsInDialogUnits() {
             QCOMPARE(d->font().family(), QStringLiteral("Tahoma"));
             QCOMPARE(d->font().pointSize(), 8);
             const platform::dialogUnits u = platform::dialogUnits::of(d->font());
-            // (122, 26, 322, 130) from the corner of the frame's client area.
-            const QPoint client = frame->clientWidget()->mapToGlobal(QPoint(0, 0));
+            // (122, 26, 322, 130) from the corner of the frame's client area, which begins
+            // directly under the menu bar: the toolbar lies inside it.
+            QMainWindow* main = frame->mainWindow();
+            const QPoint client =
+                main->mapToGlobal(QPoint(0, main->menuBar()->geometry().bottom() + 1));
+            const auto bars = main->findChildren<QToolBar*>();
+            const auto top = std::find_if(bars.begin(), bars.end(), [main](QToolBar* b) {
+                return main->toolBarArea(b) == Qt::TopToolBarArea;
+            });
+            QVERIFY(top != bars.end());
+            QCOMPARE((*top)->mapToGlobal(QPoint()), client);
             QCOMPARE(d->geometry(),
                      u.toPixels(platform::rct{122, 26, 322, 130}).translated(client));
             auto* box = d->findChild<QGroupBox*>();
             QVERIFY(box);
             QCOMPARE(box->parentWidget(), d);
             QCOMPARE(box->title(), QString());
-            // Each part, found by its text, within its container: (left, top, right, bottom).
+            // Each part, found by its text, from its container's own top-left corner (the
+            // box's outer corner, frame included): (left, top, right, bottom).
             const struct {
                 const char16_t* text;
                 bool inBox;
@@ -420,7 +430,9 @@ void taskWindowTest::aboutPlacesItsPartsInDialogUnits() {
                         found = l;
                 QVERIFY2(found, qPrintable(text));
                 QCOMPARE(box->isAncestorOf(found), part.inBox);
-                QCOMPARE(found->geometry(), u.toPixels(part.units));
+                QWidget* container = part.inBox ? static_cast<QWidget*>(box) : d;
+                QCOMPARE(QRect(found->mapTo(container, QPoint()), found->size()),
+                         u.toPixels(part.units));
             }
             // Icon 9012 at (12, 4), at its own size.
             QLabel* icon = nullptr;

@@ -4,8 +4,10 @@
 #include "treeForm/queryRunner.h"
 #include "connectedOnce.h"
 #include "platform/core/exception.h"
+#include "statementCalls.h"
 
 #include <gtest/gtest.h>
+#include <sqlext.h>
 
 using treeFormCore::queryRunner;
 using treeFormCore::rowStore;
@@ -23,6 +25,10 @@ INSERT INTO typed VALUES (1, -42, 7, 255, 1, -9000000000000, 12.5, 7, 3.14159, 0
 GO
 INSERT INTO typed VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '      ',
   NULL, NULL, NULL, NULL, NULL, NULL, NULL)
+GO
+INSERT INTO typed (n, nc, nvc) VALUES (3, char(65279) || 'p', char(65534) || 'p \lor q')
+GO
+INSERT INTO typed (n, nc, nvc) VALUES (4, char(65534), char(65279, 65279) || '¬p ')
 GO
 CREATE TABLE three (a NVARCHAR(10), b NVARCHAR(10), c NVARCHAR(10))
 GO
@@ -56,7 +62,7 @@ protected:
 
 TEST_F(queryRunnerTest, textsOfEveryColumnType) {
     ASSERT_TRUE(select("SELECT * FROM typed ORDER BY n"));
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 4);
     const QStringList& first = rows[0];
     ASSERT_EQ(first.size(), 18);
     const QStringList expected{"1",
@@ -80,6 +86,17 @@ TEST_F(queryRunnerTest, textsOfEveryColumnType) {
     EXPECT_EQ(first, expected);
     // NULL in every type, and blanks only, give the empty text.
     EXPECT_EQ(rows[1], QStringList(QStringLiteral("2")) + QStringList(17, QString()));
+    // Wide texts that begin with what a decoder would take for a byte-order mark come as the
+    // server holds them: nothing dropped, nothing byte-swapped.
+    const auto wideRow = [](const char* n, const QString& nc, const QString& nvc) {
+        QStringList row(18);
+        row[0] = QString::fromLatin1(n);
+        row[12] = nc;
+        row[13] = nvc;
+        return row;
+    };
+    EXPECT_EQ(rows[2], wideRow("3", QStringLiteral("\uFEFFp"), QStringLiteral("\uFFFEp \\lor q")));
+    EXPECT_EQ(rows[3], wideRow("4", QStringLiteral("\uFFFE"), QStringLiteral("\uFEFF\uFEFF¬p")));
     EXPECT_EQ(out, "\nSELECT * FROM typed ORDER BY n");
     EXPECT_EQ(platform::odbcStatement::liveHandles(), 0);
 }
@@ -87,6 +104,21 @@ TEST_F(queryRunnerTest, textsOfEveryColumnType) {
 TEST_F(queryRunnerTest, columnsStayInOrder) {
     ASSERT_TRUE(select("SELECT a, b, c FROM three"));
     EXPECT_EQ(rows, (rowStore{{"first", "second", "third"}}));
+}
+
+// The query timeout, 60 seconds, is set on the statement once it has been executed, so it
+// cannot limit the execution itself.
+TEST_F(queryRunnerTest, queryTimeoutIsSetAfterExecution) {
+    using treeFormTest::statementCall;
+    auto& calls = treeFormTest::statementCalls();
+    calls.clear();
+    ASSERT_TRUE(select("SELECT a FROM three"));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].what, statementCall::kind::execDirect);
+    EXPECT_TRUE(calls[1] == (statementCall{statementCall::kind::setStmtAttr, calls[0].statement,
+                                           SQL_ATTR_QUERY_TIMEOUT, 60}))
+        << "attribute " << calls[1].attribute << " = " << calls[1].value;
+    EXPECT_EQ(rows, (rowStore{{"first"}}));
 }
 
 TEST_F(queryRunnerTest, onlyTheFirstResultSet) {

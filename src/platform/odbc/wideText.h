@@ -14,8 +14,11 @@ inline SQLWCHAR* toWide(const QString& text) {
     return const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(text.utf16()));
 }
 
+// The driver's UTF-16 units exactly as they are: no byte-order-mark detection, so a text that
+// begins with U+FEFF or U+FFFE keeps that character and its byte order. A negative length reads
+// up to the terminating null.
 inline QString fromWide(const SQLWCHAR* text, qsizetype length = -1) {
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+    return QString(reinterpret_cast<const QChar*>(text), length);
 }
 
 } // namespace platform::odbc

@@ -104,6 +104,13 @@ QWidget* applicationWindow::clientWidget() const {
     return mainWindow()->centralWidget();
 }
 
+QPoint applicationWindow::clientOrigin() const {
+    const QMainWindow* frame = mainWindow();
+    const QWidget* menu = frame->menuWidget();
+    const int top = menu && menu->isVisible() ? menu->geometry().bottom() + 1 : 0;
+    return frame->mapToGlobal(QPoint(0, top));
+}
+
 void applicationWindow::placeOnScreen() {
     QMainWindow* frame = mainWindow();
     frame->setWindowFlags(Qt::Window | frameFlags());

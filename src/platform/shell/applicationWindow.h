@@ -46,6 +46,8 @@ public:
 
     QMdiArea* mdiArea() const override;
     QWidget* clientWidget() const override;
+    // Directly under the menu bar: the toolbars and the MDI area lie inside the client area.
+    QPoint clientOrigin() const override;
     QMainWindow* mainWindow() const;
     QMenuBar* menuBar() const;
 

@@ -1,17 +1,10 @@
 #include "groupBox.h"
 
 #include <QGroupBox>
-#include <QVBoxLayout>
 
 namespace platform {
 
-groupBox::groupBox(window* container) : controlSupport(container, new QGroupBox), inside_(nullptr) {
-    // The inside fills the box within its frame (and caption, when there is one).
-    auto* layout = new QVBoxLayout(box());
-    layout->setContentsMargins(0, 0, 0, 0);
-    inside_ = new QWidget(box());
-    layout->addWidget(inside_);
-}
+groupBox::groupBox(window* container) : controlSupport(container, new QGroupBox) {}
 
 QGroupBox* groupBox::box() const {
     return static_cast<QGroupBox*>(getVpiWindow());

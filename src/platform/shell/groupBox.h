@@ -1,6 +1,7 @@
 #pragma once
 // A framed box with an optional caption that holds controls of its own; their positions are
-// relative to the box's inside, in the box's dialog units.
+// relative to the box's own top-left corner (frame and caption included, as on a dialog
+// template), in the box's dialog units.
 
 #include "platform/ui/controlSupport.h"
 
@@ -12,14 +13,10 @@ class groupBox : public controlSupport {
 public:
     explicit groupBox(window* container);
 
-    QWidget* clientWidget() const override { return inside_; }
     QGroupBox* box() const;
 
 protected:
     void applyText() override;
-
-private:
-    QWidget* inside_;
 };
 
 } // namespace platform

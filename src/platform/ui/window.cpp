@@ -125,7 +125,11 @@ QRect window::pixelRect() const {
     if (!widget_->isWindow() || !parent_)
         return r;
     // A window of its own: its rectangle is relative to the parent's client area on screen.
-    return r.translated(parent_->clientWidget()->mapToGlobal(QPoint(0, 0)));
+    return r.translated(parent_->clientOrigin());
+}
+
+QPoint window::clientOrigin() const {
+    return clientWidget()->mapToGlobal(QPoint(0, 0));
 }
 
 Qt::WindowFlags window::frameFlags() const {

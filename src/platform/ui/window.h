@@ -86,8 +86,11 @@ public:
 
     // Where MDI children of this window open; none unless the window has an MDI area.
     virtual QMdiArea* mdiArea() const { return nullptr; }
-    // The widget to which children's rectangles are relative and in which controls stand.
+    // The widget in which controls stand and to which MDI children's rectangles are relative.
     virtual QWidget* clientWidget() const { return widget_; }
+    // The top-left corner of the client area on screen: the rectangles of the windows of their
+    // own that this window parents (dialogs) are relative to it.
+    virtual QPoint clientOrigin() const;
 
     // Listeners: show (source, creation data), size (source), destroy (source).
     using showListener = std::function<void(window*, std::intptr_t)>;
@@ -101,7 +104,8 @@ protected:
     // Takes ownership of the widget: the window object goes when the widget goes.
     window(window* parent, QWidget* widget);
 
-    // The rectangle set by setRect, in pixels relative to the parent's client widget.
+    // The rectangle set by setRect, in pixels: relative to the parent's client widget inside
+    // the parent, on screen from the parent's client origin for a window of its own.
     QRect pixelRect() const;
     bool hasRect() const { return hasRect_; }
     // Qt window flags for the decoration and border (for a top-level or MDI child frame).

@@ -236,7 +236,21 @@ scriptRunner::outcome scriptRunner::readMessages(const step& s) {
     if (!text)
         return QStringLiteral("the Messages window");
     write(s, {{QStringLiteral("text"), text->toPlainText()}});
+    watchMessages(text);
     return std::nullopt;
+}
+
+void scriptRunner::watchMessages(QPlainTextEdit* text) {
+    if (messagesWatched_)
+        return;
+    messagesWatched_ = true;
+    messagesSeen_ = text->toPlainText();
+    connect(text, &QPlainTextEdit::textChanged, this,
+            [this, text] { messagesSeen_ = text->toPlainText(); });
+    connect(text, &QObject::destroyed, this, [this] {
+        report_.write({{QStringLiteral("event"), QStringLiteral("messages-closed")},
+                       {QStringLiteral("text"), messagesSeen_}});
+    });
 }
 
 scriptRunner::outcome scriptRunner::kill(const step& s) {

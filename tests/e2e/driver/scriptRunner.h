@@ -14,7 +14,8 @@
 //   type TEXT             type TEXT into the current form's editor, key by key
 //   click CAPTION         click the current form's button of that caption
 //   read-form LABEL       report the current form: formula, tree, tables
-//   read-messages         report the Messages window's text
+//   read-messages         report the Messages window's text; from then on the window is
+//                         watched, and when it goes its last text is reported (messages-closed)
 //   kill PID              kill process PID and wait until it is gone
 //   shot PATH             save a picture of the frame as PNG
 // Dialogs shown at any time are reported as events, so a test can tell that none appeared.
@@ -29,6 +30,7 @@
 #include <optional>
 
 class QMdiSubWindow;
+class QPlainTextEdit;
 
 namespace e2eDriver {
 
@@ -68,6 +70,10 @@ private:
     outcome kill(const step& s);
     outcome shot(const step& s);
 
+    // Keeps the Messages window's text as it changes and reports it once the window is gone,
+    // so that a test sees what was written to it on the way out.
+    void watchMessages(QPlainTextEdit* text);
+
     std::vector<step> steps_;
     std::size_t next_ = 0;
     bool tickPending_ = false;
@@ -76,6 +82,8 @@ private:
     std::optional<long> killSent_;
     QPointer<QMdiSubWindow> currentForm_;
     int currentFormNumber_ = 0;
+    bool messagesWatched_ = false;
+    QString messagesSeen_;
     report report_;
 };
 
