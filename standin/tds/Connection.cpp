@@ -7,6 +7,7 @@
 #include "ByteReader.h"
 #include "Log.h"
 #include "Login.h"
+#include "MemoryReturn.h"
 #include "Packet.h"
 #include "PacketWriter.h"
 #include "Prelogin.h"
@@ -37,8 +38,8 @@ std::string abbreviated(std::string_view text, std::size_t limit = 300) {
 class ClientSession {
 public:
     ClientSession(int fd, std::uint32_t id, const ServerConfig& config, const Backend& backend,
-                  const Log& log)
-        : fd_(fd), id_(id), config_(config), backend_(backend), log_(log),
+                  const Log& log, const std::function<void()>& loggedIn)
+        : fd_(fd), id_(id), config_(config), backend_(backend), log_(log), loggedIn_(loggedIn),
           channel_(fd, config.messageTimeout),
           writer_(channel_, packet::defaultSize, static_cast<std::uint16_t>(50 + id % 30000)) {}
 
@@ -70,8 +71,10 @@ private:
         return m;
     }
 
-    // Pre-login and login; false when the client is refused (and told why) or leaves.
+    // Pre-login and login; false when the client is refused (and told why) or leaves. The
+    // whole of it, however the client spreads its bytes, has one deadline.
     bool logIn() {
+        channel_.limitForLogin(SocketChannel::Clock::now() + config_.messageTimeout);
         auto message = nextMessage(config_.messageTimeout);
         if (message && message->type == packet::prelogin) {
             if (!answerPrelogin(*message))
@@ -103,6 +106,9 @@ private:
             putMessage(writer_.payload(), openError, config_.serverName);
             return refuse(loginFailed(*user));
         }
+        channel_.endLoginLimits();
+        if (loggedIn_)
+            loggedIn_();
         acknowledgeLogin(login, answerToken);
         say(1, "'" + *user + "' logged in to " + session_->database() + " (" +
                    (login.integratedSecurity ? "integrated" : "SQL") + " login, from " +
@@ -191,24 +197,33 @@ private:
     void serveRequests() {
         watcher_.emplace(fd_);
         while (auto message = nextMessage(waitForever)) {
-            switch (message->type) {
-            case packet::sqlBatch:
-                runBatch(*message);
-                break;
-            case packet::rpc:
-                runRpc(*message);
-                break;
-            case packet::attention:
-                answerAttention();
-                break;
-            case packet::transactionManager:
-                runTransactionRequest(*message);
-                break;
-            default:
-                throw WireError("unexpected packet type " + std::to_string(message->type));
+            const bool large = message->payload.size() >= largeRequestBytes;
+            serveRequest(*message);
+            if (large) {
+                message.reset();
+                returnFreeMemory();
             }
         }
         say(1, "closed by client");
+    }
+
+    void serveRequest(const ClientMessage& message) {
+        switch (message.type) {
+        case packet::sqlBatch:
+            runBatch(message);
+            break;
+        case packet::rpc:
+            runRpc(message);
+            break;
+        case packet::attention:
+            answerAttention();
+            break;
+        case packet::transactionManager:
+            runTransactionRequest(message);
+            break;
+        default:
+            throw WireError("unexpected packet type " + std::to_string(message.type));
+        }
     }
 
     void runBatch(const ClientMessage& message) {
@@ -323,6 +338,7 @@ private:
     const ServerConfig& config_;
     const Backend& backend_;
     const Log& log_;
+    const std::function<void()>& loggedIn_;
     SocketChannel channel_;
     PacketWriter writer_;
     std::unique_ptr<Session> session_;
@@ -333,9 +349,10 @@ private:
 } // namespace
 
 void serveConnection(int fd, std::uint32_t connectionId, const ServerConfig& config,
-                     const Backend& backend, const Log& log) {
+                     const Backend& backend, const Log& log,
+                     const std::function<void()>& loggedIn) {
     try {
-        ClientSession(fd, connectionId, config, backend, log).run();
+        ClientSession(fd, connectionId, config, backend, log, loggedIn).run();
     } catch (const std::exception& e) {
         log.write(0, "connection " + std::to_string(connectionId) + ": " + e.what());
     } catch (...) {
