@@ -72,16 +72,19 @@ bool Server::run(int stopFd) {
         {
             std::lock_guard lock(mutex_);
             if (!makeRoom()) {
-                log_.write(0, "refused a connection: " + std::to_string(maxConnections) +
-                                  " connections already open");
+                log_.report(0, "server full",
+                            "refused a connection: " + std::to_string(maxConnections) +
+                                " connections already open");
                 ::close(fd);
                 continue;
             }
             id = nextId_++;
             clients_[fd] = Client{id};
         }
-        log_.write(1, "connection " + std::to_string(id) + " from port " +
-                          std::to_string(ntohs(peer.sin_port)));
+        // any client can connect as often as it likes: repeats are kept from flooding the log
+        log_.report(1, "connection",
+                    "connection " + std::to_string(id) + " from port " +
+                        std::to_string(ntohs(peer.sin_port)));
         try {
             std::thread([this, fd, id] { serve(fd, id); }).detach();
         } catch (const std::exception& e) {
@@ -118,8 +121,9 @@ bool Server::endLongestLoggingIn() {
         return false;
     longest->second.ended = true;
     ::shutdown(longest->first, SHUT_RDWR); // wakes its thread, which then ends
-    log_.write(1, "connection " + std::to_string(longest->second.id) +
-                      ": dropped, not logged in yet, to make room for a new client");
+    log_.report(1, "dropped to make room",
+                "connection " + std::to_string(longest->second.id) +
+                    ": dropped, not logged in yet, to make room for a new client");
     return true;
 }
 
@@ -139,8 +143,10 @@ bool Server::stopAll() {
     std::unique_lock lock(mutex_);
     for (const auto& [fd, client] : clients_)
         ::shutdown(fd, SHUT_RDWR); // wakes the thread blocked on it
-    if (allGone_.wait_for(lock, std::chrono::seconds(10), [this] { return clients_.empty(); }))
+    if (allGone_.wait_for(lock, std::chrono::seconds(10), [this] { return clients_.empty(); })) {
+        log_.tellLeftOut();
         return true;
+    }
     log_.write(0, std::to_string(clients_.size()) + " connections still busy at exit");
     return false;
 }

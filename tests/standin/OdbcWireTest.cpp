@@ -457,4 +457,30 @@ TEST(OdbcRobustness, LargeRequestsGiveTheirMemoryBack) {
                                << " KiB before the large requests";
 }
 
+// A flood of clients that connect and send junk, or nothing, leaves a few lines in the log,
+// not a few for each: the first report of each kind, and the count of the others.
+TEST(OdbcRobustness, JunkConnectionsLeaveTheLogBounded) {
+    StandinServer server("CREATE TABLE t (a INT)\nGO\nINSERT INTO t VALUES (42)", false);
+    const std::size_t before = server.serverLog().size();
+    const std::string junk = "GET / HTTP/1.1\r\n\r\n";
+    for (int k = 0; k < 1000; ++k) {
+        int fd = rawConnect(server.port());
+        ASSERT_GE(fd, 0);
+        if (k % 2 == 0)
+            ASSERT_EQ(::send(fd, junk.data(), junk.size(), MSG_NOSIGNAL), ssize_t(junk.size()));
+        else
+            ::shutdown(fd, SHUT_WR); // says nothing and leaves
+        ASSERT_TRUE(closedByServer(fd, std::chrono::seconds(5)));
+        ::close(fd);
+    }
+    OdbcClient client(server.connectionString());
+    EXPECT_EQ(client.query("SELECT a FROM t").at(0).at(0), "42");
+
+    const std::string log = server.serverLog();
+    EXPECT_LT(log.size() - before, 8000u) << "was about 100 bytes a connection";
+    for (const char* first :
+         {"connection 1 from port", "connection 1: dropped, protocol error", "logged in"})
+        EXPECT_NE(log.find(first), std::string::npos) << first << "\n" << log;
+}
+
 } // namespace
