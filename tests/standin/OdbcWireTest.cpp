@@ -387,6 +387,7 @@ TEST(OdbcConcurrency, ManyConnectionsAtOnceEachGetTheirOwnAnswers) {
 // must not keep a real client out.
 TEST(OdbcRobustness, ClientsThatNeverLogInCannotLockOutARealOne) {
     StandinServer server("CREATE TABLE t (a INT)\nGO\nINSERT INTO t VALUES (42)", false);
+    OdbcClient earlier(server.connectionString()); // logged in: never made room for others
     std::vector<int> stalled;
     for (std::size_t k = 0; k < standin::tds::Server::maxConnections; ++k) {
         int fd = rawConnect(server.port());
@@ -400,6 +401,7 @@ TEST(OdbcRobustness, ClientsThatNeverLogInCannotLockOutARealOne) {
     } catch (const OdbcFailure& e) {
         ADD_FAILURE() << "locked out: " << describe(e.diagnostics) << server.serverLog();
     }
+    EXPECT_EQ(earlier.query("SELECT a + 1 FROM t").at(0).at(0), "43");
     // the longest waiting made room; the newest stalled client is still served
     EXPECT_TRUE(closedByServer(stalled.front(), std::chrono::seconds(5)));
     EXPECT_FALSE(closedByServer(stalled.back(), std::chrono::milliseconds(100)));
