@@ -2,11 +2,13 @@
 
 #include "DataFolder.h"
 #include "Engine.h"
-#include "Sha256.h"
 
-#include <sys/random.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -69,13 +71,51 @@ std::optional<UserEntry> parseLine(const std::string& line) {
     return entry;
 }
 
-bool equalInConstantTime(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-    if (a.size() != b.size())
-        return false;
-    std::uint8_t diff = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        diff |= a[i] ^ b[i];
-    return diff == 0;
+// What an unknown login is checked against: the same work as for a stored one, never a match.
+const UserEntry& unknownUser() {
+    static const UserEntry entry{"", hashIterations, std::vector<std::uint8_t>(16, 0x5A),
+                                 std::vector<std::uint8_t>(32, 0)};
+    return entry;
+}
+
+std::optional<UserEntry> findUser(const std::filesystem::path& dataDir, const std::string& user) {
+    std::ifstream in(usersFile(dataDir));
+    std::string line;
+    while (std::getline(in, line)) {
+        auto entry = parseLine(line);
+        if (entry && equalsIgnoringCase(entry->name, user))
+            return entry;
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void cannotWrite(const std::filesystem::path& file) {
+    throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
+}
+
+// Writes file anew, readable and writable by its owner only from the moment it exists (whatever
+// the umask), never through whatever was left at that name: a link there is replaced, not
+// followed.
+void writeOwnerOnly(const std::filesystem::path& file, std::string_view content) {
+    std::filesystem::remove(file);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        cannotWrite(file);
+    std::size_t written = 0;
+    while (written < content.size()) {
+        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            int saved = errno;
+            ::close(fd);
+            errno = saved;
+            cannotWrite(file);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0)
+        cannotWrite(file);
 }
 
 } // namespace
@@ -88,49 +128,39 @@ void addUser(const std::filesystem::path& dataDir, const std::string& name,
     if (password.empty())
         throw std::runtime_error("the password is empty");
     std::uint8_t salt[16];
-    if (getrandom(salt, sizeof salt, 0) != sizeof salt)
-        throw std::runtime_error("no random bytes for the salt");
+    fillRandom(salt);
     Digest hash = pbkdf2Sha256(password, salt, hashIterations);
     std::string newLine =
         name + ":" + std::to_string(hashIterations) + ":" + toHex(salt) + ":" + toHex(hash);
 
-    std::vector<std::string> lines;
+    std::string content;
     {
         std::ifstream in(usersFile(dataDir));
         std::string line;
         while (std::getline(in, line)) {
             auto entry = parseLine(line);
             if (!entry || !equalsIgnoringCase(entry->name, name))
-                lines.push_back(line);
+                content += line + '\n';
         }
     }
-    lines.push_back(newLine);
+    content += newLine + '\n';
     auto temp = usersFile(dataDir);
     temp += ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        for (const auto& line : lines)
-            out << line << '\n';
-        if (!out.flush())
-            throw std::runtime_error("cannot write " + temp.string());
-    }
-    std::filesystem::permissions(temp, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write);
+    writeOwnerOnly(temp, content);
     std::filesystem::rename(temp, usersFile(dataDir));
 }
 
 bool checkLogin(const std::filesystem::path& dataDir, const std::string& user,
+                const std::string& password, const KeyDerivation& derive) {
+    std::optional<UserEntry> found = findUser(dataDir, user);
+    const UserEntry& entry = found ? *found : unknownUser();
+    Digest hash = derive(password, entry.salt, entry.iterations);
+    return found && sameBytesInConstantTime(hash, entry.hash);
+}
+
+bool checkLogin(const std::filesystem::path& dataDir, const std::string& user,
                 const std::string& password) {
-    std::ifstream in(usersFile(dataDir));
-    std::string line;
-    while (std::getline(in, line)) {
-        auto entry = parseLine(line);
-        if (!entry || !equalsIgnoringCase(entry->name, user))
-            continue;
-        Digest hash = pbkdf2Sha256(password, entry->salt, entry->iterations);
-        return equalInConstantTime(hash, entry->hash);
-    }
-    return false;
+    return checkLogin(dataDir, user, password, pbkdf2Sha256);
 }
 
 } // namespace standin

@@ -7,6 +7,7 @@
 #include "ByteReader.h"
 #include "Log.h"
 #include "Login.h"
+#include "MemoryReturn.h"
 #include "Packet.h"
 #include "PacketWriter.h"
 #include "Prelogin.h"
@@ -37,8 +38,8 @@ std::string abbreviated(std::string_view text, std::size_t limit = 300) {
 class ClientSession {
 public:
     ClientSession(int fd, std::uint32_t id, const ServerConfig& config, const Backend& backend,
-                  const Log& log)
-        : fd_(fd), id_(id), config_(config), backend_(backend), log_(log),
+                  const Log& log, const std::function<void()>& loggedIn)
+        : fd_(fd), id_(id), config_(config), backend_(backend), log_(log), onLoggedIn_(loggedIn),
           channel_(fd, config.messageTimeout),
           writer_(channel_, packet::defaultSize, static_cast<std::uint16_t>(50 + id % 30000)) {}
 
@@ -48,30 +49,48 @@ public:
                 return;
             serveRequests();
         } catch (const WireError& e) {
-            say(0, std::string("dropped, protocol error: ") + e.what());
+            sayAtAnyTime(0, "protocol error before login",
+                         std::string("dropped, protocol error: ") + e.what());
         } catch (const PeerGone& e) {
-            say(1, std::string("client gone: ") + e.what());
+            sayAtAnyTime(1, "client gone before login", std::string("client gone: ") + e.what());
         } catch (const std::exception& e) {
-            say(0, std::string("dropped after an internal error: ") + e.what());
+            sayAtAnyTime(0, "internal error before login",
+                         std::string("dropped after an internal error: ") + e.what());
         }
     }
 
 private:
+    // What happens to a client that has logged in.
     void say(int level, const std::string& text) const {
         if (log_.enabled(level))
             log_.write(level, "connection " + std::to_string(id_) + ": " + text);
+    }
+    // What happens before login, which any client can cause as often as it likes: repeats of a
+    // kind are kept from flooding the log.
+    void sayBeforeLogin(int level, std::string_view kind, const std::string& text) const {
+        if (log_.enabled(level))
+            log_.report(level, kind, "connection " + std::to_string(id_) + ": " + text);
+    }
+    void sayAtAnyTime(int level, std::string_view kindBeforeLogin, const std::string& text) const {
+        if (loggedIn_)
+            say(level, text);
+        else
+            sayBeforeLogin(level, kindBeforeLogin, text);
     }
 
     std::optional<ClientMessage> nextMessage(std::chrono::milliseconds wait) {
         auto m = channel_.readMessage(wait);
         if (m && log_.enabled(3))
-            say(3, "received message type " + std::to_string(m->type) + ", " +
-                       std::to_string(m->payload.size()) + " bytes");
+            sayAtAnyTime(3, "packet before login",
+                         "received message type " + std::to_string(m->type) + ", " +
+                             std::to_string(m->payload.size()) + " bytes");
         return m;
     }
 
-    // Pre-login and login; false when the client is refused (and told why) or leaves.
+    // Pre-login and login; false when the client is refused (and told why) or leaves. The
+    // whole of it, however the client spreads its bytes, has one deadline.
     bool logIn() {
+        channel_.limitForLogin(SocketChannel::Clock::now() + config_.messageTimeout);
         auto message = nextMessage(config_.messageTimeout);
         if (message && message->type == packet::prelogin) {
             if (!answerPrelogin(*message))
@@ -84,7 +103,9 @@ private:
             throw WireError("expected a login, got packet type " + std::to_string(message->type));
         LoginRequest login = parseLogin7(message->payload);
         if (login.tdsVersion < oldestTdsVersion) {
-            say(0, "refused: TDS version " + hex32(login.tdsVersion) + " (7.3 or 7.4 needed)");
+            sayBeforeLogin(0, "old protocol",
+                           "refused: TDS version " + hex32(login.tdsVersion) +
+                               " (7.3 or 7.4 needed)");
             return refuse({18456, 1, 14,
                            "Login failed for user '" + login.userName +
                                "'. This server speaks TDS 7.3 and 7.4 only.",
@@ -99,10 +120,15 @@ private:
         Message openError;
         session_ = backend_.openSession(config_.dataDir, database, *user, &openError);
         if (!session_) {
-            say(0, "login of '" + *user + "' refused: " + openError.text);
+            sayBeforeLogin(0, "database refused",
+                           "login of '" + *user + "' refused: " + openError.text);
             putMessage(writer_.payload(), openError, config_.serverName);
             return refuse(loginFailed(*user));
         }
+        channel_.endLoginLimits();
+        loggedIn_ = true;
+        if (onLoggedIn_)
+            onLoggedIn_();
         acknowledgeLogin(login, answerToken);
         say(1, "'" + *user + "' logged in to " + session_->database() + " (" +
                    (login.integratedSecurity ? "integrated" : "SQL") + " login, from " +
@@ -115,8 +141,9 @@ private:
     bool answerPrelogin(const ClientMessage& message) {
         PreloginRequest prelogin = parsePrelogin(message.payload);
         if (prelogin.requiresEncryption())
-            say(0, "refused: the client requires encryption, which this server does not "
-                   "offer (set the client's encryption to off or request)");
+            sayBeforeLogin(0, "encryption required",
+                           "refused: the client requires encryption, which this server does "
+                           "not offer (set the client's encryption to off or request)");
         writer_.payload() = preloginResponse();
         writer_.endMessage(packet::tabularResult);
         return !prelogin.requiresEncryption();
@@ -131,7 +158,8 @@ private:
                                 ? backend_.verifyIntegrated(login.sspi, config_.keytab, reason)
                                 : std::nullopt;
             if (!identity) {
-                say(0, "integrated login refused: " + reason);
+                sayBeforeLogin(0, "integrated login refused",
+                               "integrated login refused: " + reason);
                 refuse(loginFailed(""));
                 return std::nullopt;
             }
@@ -140,8 +168,9 @@ private:
         }
         if (login.userName.empty() ||
             !backend_.checkLogin(config_.dataDir, login.userName, login.password)) {
-            say(0,
-                "login failed for user '" + login.userName + "': unknown user or wrong password");
+            sayBeforeLogin(0, "login failed",
+                           "login failed for user '" + login.userName +
+                               "': unknown user or wrong password");
             refuse(loginFailed(login.userName));
             return std::nullopt;
         }
@@ -191,24 +220,33 @@ private:
     void serveRequests() {
         watcher_.emplace(fd_);
         while (auto message = nextMessage(waitForever)) {
-            switch (message->type) {
-            case packet::sqlBatch:
-                runBatch(*message);
-                break;
-            case packet::rpc:
-                runRpc(*message);
-                break;
-            case packet::attention:
-                answerAttention();
-                break;
-            case packet::transactionManager:
-                runTransactionRequest(*message);
-                break;
-            default:
-                throw WireError("unexpected packet type " + std::to_string(message->type));
+            const bool large = message->payload.size() >= largeRequestBytes;
+            serveRequest(*message);
+            if (large) {
+                message.reset();
+                returnFreeMemory();
             }
         }
         say(1, "closed by client");
+    }
+
+    void serveRequest(const ClientMessage& message) {
+        switch (message.type) {
+        case packet::sqlBatch:
+            runBatch(message);
+            break;
+        case packet::rpc:
+            runRpc(message);
+            break;
+        case packet::attention:
+            answerAttention();
+            break;
+        case packet::transactionManager:
+            runTransactionRequest(message);
+            break;
+        default:
+            throw WireError("unexpected packet type " + std::to_string(message.type));
+        }
     }
 
     void runBatch(const ClientMessage& message) {
@@ -323,6 +361,8 @@ private:
     const ServerConfig& config_;
     const Backend& backend_;
     const Log& log_;
+    const std::function<void()>& onLoggedIn_;
+    bool loggedIn_ = false;
     SocketChannel channel_;
     PacketWriter writer_;
     std::unique_ptr<Session> session_;
@@ -333,9 +373,10 @@ private:
 } // namespace
 
 void serveConnection(int fd, std::uint32_t connectionId, const ServerConfig& config,
-                     const Backend& backend, const Log& log) {
+                     const Backend& backend, const Log& log,
+                     const std::function<void()>& loggedIn) {
     try {
-        ClientSession(fd, connectionId, config, backend, log).run();
+        ClientSession(fd, connectionId, config, backend, log, loggedIn).run();
     } catch (const std::exception& e) {
         log.write(0, "connection " + std::to_string(connectionId) + ": " + e.what());
     } catch (...) {

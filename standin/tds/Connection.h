@@ -21,7 +21,8 @@ struct ServerConfig {
     std::filesystem::path dataDir;
     std::filesystem::path keytab; // empty: integrated logins refused
     std::string serverName = "TESSALY-STANDIN";
-    // How long a client may take to finish a message it has begun, and to log in.
+    // How long a client may take over the whole of a message it has begun, and over the whole
+    // of its login.
     std::chrono::milliseconds messageTimeout{30'000};
 };
 
@@ -38,9 +39,11 @@ struct Backend {
         verifyIntegrated;
 };
 
-// Serves the client on fd until it leaves or breaks the protocol. Never throws; does not
-// close fd.
+// Serves the client on fd until it leaves or breaks the protocol. loggedIn, when given, is
+// called once the client's login is accepted, before the client is told. Never throws; does
+// not close fd.
 void serveConnection(int fd, std::uint32_t connectionId, const ServerConfig& config,
-                     const Backend& backend, const Log& log);
+                     const Backend& backend, const Log& log,
+                     const std::function<void()>& loggedIn = {});
 
 } // namespace standin::tds

@@ -30,4 +30,33 @@ void Log::write(int level, std::string_view line) const {
     std::fflush(stderr);
 }
 
+void Log::report(int level, std::string_view kind, std::string_view line) const {
+    if (!enabled(level))
+        return;
+    ReportThrottle::Verdict verdict;
+    {
+        std::lock_guard lock(throttleMutex_);
+        verdict = throttle_.admit(kind, ReportThrottle::Clock::now());
+    }
+    if (verdict.leftOut > 0)
+        tell(level, kind, verdict.leftOut);
+    if (verdict.pass)
+        write(level, line);
+}
+
+void Log::tellLeftOut() const {
+    std::vector<std::pair<std::string, std::uint64_t>> leftOut;
+    {
+        std::lock_guard lock(throttleMutex_);
+        leftOut = throttle_.takeLeftOut();
+    }
+    for (const auto& [kind, count] : leftOut)
+        tell(0, kind, count);
+}
+
+void Log::tell(int level, std::string_view kind, std::uint64_t count) const {
+    write(level, "left out " + std::to_string(count) + " more report" + (count == 1 ? "" : "s") +
+                     " of the kind '" + std::string(kind) + "' (too many lately)");
+}
+
 } // namespace standin::tds

@@ -6,6 +6,8 @@ namespace standin::tds {
 namespace {
 // How many full packets are gathered before one send.
 constexpr std::size_t packetsPerSend = 8;
+// What the buffers may keep between responses: a few batches of the largest packets.
+constexpr std::size_t keptBufferBytes = 4 * packetsPerSend * (packet::maxSize + 1);
 } // namespace
 
 PacketWriter::PacketWriter(Transport& transport, std::size_t packetSize, std::uint16_t spid)
@@ -37,6 +39,10 @@ bool PacketWriter::cancelRequested() {
 void PacketWriter::endMessage(std::uint8_t type) {
     sendPackets(payload_.size(), true, type);
     payload_.clear();
+    if (payload_.capacity() + wire_.capacity() > keptBufferBytes) {
+        Bytes().swap(payload_);
+        Bytes().swap(wire_);
+    }
 }
 
 void PacketWriter::sendPackets(std::size_t payloadBytes, bool endOfMessage, std::uint8_t type) {

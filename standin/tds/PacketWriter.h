@@ -25,7 +25,8 @@ public:
     // Sends the full packets held once enough is buffered. Returns false, sending nothing,
     // once the client has asked to cancel.
     bool flushIfFull();
-    // Sends everything held; the last packet ends the message.
+    // Sends everything held; the last packet ends the message. Buffers a large response grew
+    // are given back.
     void endMessage(std::uint8_t type = packet::tabularResult);
     // True once the client has asked to cancel (looks at the client when not seen yet).
     bool cancelRequested();

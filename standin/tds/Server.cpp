@@ -35,7 +35,8 @@ std::uint16_t Server::listen(std::uint16_t port) {
     if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0)
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
                                  std::strerror(errno));
-    if (::listen(listenFd_, 64) < 0)
+    // a burst of new clients waits in the kernel's queue, not in the clients' connect retries
+    if (::listen(listenFd_, static_cast<int>(maxConnections)) < 0)
         throw std::runtime_error(std::string("listen: ") + std::strerror(errno));
     socklen_t len = sizeof addr;
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -70,17 +71,20 @@ bool Server::run(int stopFd) {
         std::uint32_t id;
         {
             std::lock_guard lock(mutex_);
-            if (clients_.size() >= maxConnections) {
-                log_.write(0, "refused a connection: " + std::to_string(maxConnections) +
-                                  " connections already open");
+            if (!makeRoom()) {
+                log_.report(0, "server full",
+                            "refused a connection: " + std::to_string(maxConnections) +
+                                " connections already open");
                 ::close(fd);
                 continue;
             }
-            clients_.insert(fd);
             id = nextId_++;
+            clients_[fd] = Client{id};
         }
-        log_.write(1, "connection " + std::to_string(id) + " from port " +
-                          std::to_string(ntohs(peer.sin_port)));
+        // any client can connect as often as it likes: repeats are kept from flooding the log
+        log_.report(1, "connection",
+                    "connection " + std::to_string(id) + " from port " +
+                        std::to_string(ntohs(peer.sin_port)));
         try {
             std::thread([this, fd, id] { serve(fd, id); }).detach();
         } catch (const std::exception& e) {
@@ -93,8 +97,41 @@ bool Server::run(int stopFd) {
     return stopAll();
 }
 
+bool Server::makeRoom() {
+    std::size_t open = 0, loggingIn = 0;
+    for (const auto& [fd, client] : clients_) {
+        open += !client.ended;
+        loggingIn += !client.ended && !client.loggedIn;
+    }
+    if (loggingIn >= maxLoggingIn && endLongestLoggingIn())
+        --open;
+    if (open >= maxConnections && !endLongestLoggingIn())
+        return false;
+    // threads of ended connections are leaving; never more than this many at once
+    return clients_.size() < maxConnections + maxLoggingIn;
+}
+
+bool Server::endLongestLoggingIn() {
+    auto longest = clients_.end();
+    for (auto it = clients_.begin(); it != clients_.end(); ++it)
+        if (!it->second.ended && !it->second.loggedIn &&
+            (longest == clients_.end() || it->second.id < longest->second.id))
+            longest = it;
+    if (longest == clients_.end())
+        return false;
+    longest->second.ended = true;
+    ::shutdown(longest->first, SHUT_RDWR); // wakes its thread, which then ends
+    log_.report(1, "dropped to make room",
+                "connection " + std::to_string(longest->second.id) +
+                    ": dropped, not logged in yet, to make room for a new client");
+    return true;
+}
+
 void Server::serve(int fd, std::uint32_t id) {
-    serveConnection(fd, id, config_, backend_, log_);
+    serveConnection(fd, id, config_, backend_, log_, [this, fd] {
+        std::lock_guard lock(mutex_);
+        clients_[fd].loggedIn = true;
+    });
     std::lock_guard lock(mutex_);
     clients_.erase(fd);
     ::close(fd);
@@ -104,10 +141,12 @@ void Server::serve(int fd, std::uint32_t id) {
 bool Server::stopAll() {
     log_.write(1, "stopping");
     std::unique_lock lock(mutex_);
-    for (int fd : clients_)
+    for (const auto& [fd, client] : clients_)
         ::shutdown(fd, SHUT_RDWR); // wakes the thread blocked on it
-    if (allGone_.wait_for(lock, std::chrono::seconds(10), [this] { return clients_.empty(); }))
+    if (allGone_.wait_for(lock, std::chrono::seconds(10), [this] { return clients_.empty(); })) {
+        log_.tellLeftOut();
         return true;
+    }
     log_.write(0, std::to_string(clients_.size()) + " connections still busy at exit");
     return false;
 }

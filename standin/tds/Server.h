@@ -4,8 +4,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
-#include <set>
 
 #include "Connection.h"
 #include "Log.h"
@@ -27,8 +27,22 @@ public:
     bool run(int stopFd);
 
     static constexpr std::size_t maxConnections = 256;
+    // Of those, how many may be still logging in; the rest is kept for clients that have
+    // logged in. A client arriving beyond it ends the one that has waited longest to log in
+    // (a real login takes milliseconds), so stalled clients can never lock a real one out.
+    static constexpr std::size_t maxLoggingIn = 64;
 
 private:
+    struct Client {
+        std::uint32_t id = 0;
+        bool loggedIn = false;
+        bool ended = false; // made room for a newer client; its thread is on its way out
+    };
+
+    // Under mutex_: makes room for a newly accepted client; false when there is none to make.
+    bool makeRoom();
+    // Under mutex_: ends the connection that has waited longest to log in; false when none is.
+    bool endLongestLoggingIn();
     void serve(int fd, std::uint32_t id);
     bool stopAll();
 
@@ -38,7 +52,7 @@ private:
     int listenFd_ = -1;
     std::mutex mutex_;
     std::condition_variable allGone_;
-    std::set<int> clients_;
+    std::map<int, Client> clients_; // by socket
     std::uint32_t nextId_ = 1;
 };
 

@@ -1,6 +1,7 @@
 // tessaly-standin: the stand-in SQL Server. Serves the databases of a data folder over TDS on
 // 127.0.0.1 and prints the port it listens on as its first line.
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "Connection.h"
 #include "IntegratedLogin.h"
 #include "Log.h"
+#include "MemoryReturn.h"
 #include "Server.h"
 #include "engine/Engine.h"
 
@@ -20,12 +22,15 @@ namespace {
 
 const char* const usage =
     "usage: tessaly-standin --data DIR [--port N] [--keytab FILE] [--verbose N]\n"
+    "                       [--client-timeout MS]\n"
     "  --data DIR     the data folder (databases and logins)\n"
     "  --port N       port on 127.0.0.1; 0 (the default) takes a free one\n"
     "  --keytab FILE  service keytab for integrated (Kerberos) logins; without one they are "
     "refused\n"
     "  --verbose N    log detail on standard error: 0 problems, 1 logins (default), 2 requests,\n"
     "                 3 packets\n"
+    "  --client-timeout MS  how long a client may take over a whole login, and over the whole\n"
+    "                 of a message it has begun, in milliseconds (default 30000)\n"
     "The port taken is printed as the first line on standard output.\n";
 
 [[noreturn]] void fail(const std::string& message) {
@@ -69,6 +74,8 @@ int main(int argc, char** argv) {
             config.keytab = value;
         else if (arg == "--verbose")
             verbosity = number(arg, value, 0, 3);
+        else if (arg == "--client-timeout")
+            config.messageTimeout = std::chrono::milliseconds(number(arg, value, 1, 3'600'000));
         else
             fail("unknown option " + std::string(arg));
     }
@@ -91,6 +98,7 @@ int main(int argc, char** argv) {
     if (stopFd < 0)
         fail("cannot watch for signals");
 
+    standin::tds::mapLargeBuffersApart();
     standin::tds::Backend backend;
     backend.checkLogin = standin::checkLogin;
     backend.defaultDatabase = standin::defaultDatabase;

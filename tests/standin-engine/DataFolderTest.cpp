@@ -2,8 +2,11 @@
 // the default database, building a database from a script.
 
 #include "EngineTestSupport.h"
-#include "Sha256.h"
+#include "PasswordHash.h"
 #include "Users.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -21,23 +24,31 @@ std::string hex(const Digest& d) {
     return out;
 }
 
-TEST(Sha256, KnownAnswers) {
-    EXPECT_EQ(hex(sha256(bytesOf(""))),
-              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(hex(sha256(bytesOf("abc"))),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    // 56 bytes: the padding needs a second block.
-    EXPECT_EQ(hex(sha256(bytesOf("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"))),
-              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    EXPECT_EQ(hex(sha256(bytesOf(std::string(1000, 'a')))),
-              "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
-    EXPECT_EQ(hex(hmacSha256(bytesOf("Jefe"), bytesOf("what do ya want for nothing?"))),
-              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+TEST(PasswordHash, KnownAnswers) {
     const std::uint8_t salt[] = {'s', 'a', 'l', 't'};
     EXPECT_EQ(hex(pbkdf2Sha256("password", salt, 1)),
               "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
     EXPECT_EQ(hex(pbkdf2Sha256("password", salt, 4096)),
               "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+    EXPECT_EQ(hex(pbkdf2Sha256("passwd", salt, 1)),
+              "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+    // A password longer than a hash block is hashed first to become the key.
+    EXPECT_EQ(hex(pbkdf2Sha256(std::string(100, 'k'), salt, 2)),
+              "2c1357648009149f57e4d5544c3435bbca87a6b231300fa3abb2a89b50f56ec3");
+    // A salt longer than a hash block: the message needs more than one block.
+    EXPECT_EQ(hex(pbkdf2Sha256("password", bytesOf(std::string(100, 's')), 3)),
+              "9f3db379ae5dcf4045745bc88e930e39072b777d7b2db638d37f32ad53d50805");
+    EXPECT_THROW(pbkdf2Sha256("password", salt, 0), std::runtime_error);
+
+    const std::uint8_t a[] = {1, 2, 3}, b[] = {1, 2, 4}, shorter[] = {1, 2};
+    EXPECT_TRUE(sameBytesInConstantTime(a, a));
+    EXPECT_FALSE(sameBytesInConstantTime(a, b));
+    EXPECT_FALSE(sameBytesInConstantTime(a, shorter));
+
+    std::uint8_t one[16] = {}, two[16] = {};
+    fillRandom(one);
+    fillRandom(two);
+    EXPECT_FALSE(sameBytesInConstantTime(one, two));
 }
 
 TEST_F(EngineTest, LoginsAreCheckedAgainstSaltedHashes) {
@@ -61,6 +72,72 @@ TEST_F(EngineTest, LoginsAreCheckedAgainstSaltedHashes) {
     EXPECT_TRUE(checkLogin(dir_, "tessaly", "new")) << "adding again changes the password";
     EXPECT_FALSE(checkLogin(dir_, "tessaly", "s3cret;'pw"));
     EXPECT_TRUE(checkLogin(dir_, "other", "s3cret;'pw"));
+}
+
+TEST_F(EngineTest, LoginsWrittenBeforeTheCryptoLibraryStillLogIn) {
+    {
+        std::ofstream out(dir_ / "users");
+        out << "legacy:10000:000102030405060708090a0b0c0d0e0f:"
+               "f165aa653e84f0a8135a77e9f676e7176047fc4f7414d24aa1ea32bf9654d98a\n";
+    }
+    EXPECT_TRUE(checkLogin(dir_, "legacy", "s3cret;'pw"));
+    EXPECT_FALSE(checkLogin(dir_, "legacy", "s3cret;'pW"));
+}
+
+// Every login check costs one key derivation with the stored work factor, whether the login
+// exists or not: the time of a refusal must not tell which logins exist.
+TEST_F(EngineTest, EveryLoginCheckDerivesOneKeyWithTheStoredWorkFactor) {
+    struct Case {
+        const char* what;
+        bool withUsers;
+        const char* user;
+        const char* password;
+        bool accepted;
+    } cases[] = {
+        {"right password", true, "tessaly", "pw", true},
+        {"wrong password", true, "tessaly", "nope", false},
+        {"unknown login", true, "nobody", "pw", false},
+        {"no users file at all", false, "tessaly", "pw", false},
+    };
+    addUser(dir_, "tessaly", "pw");
+    std::string line;
+    std::getline(std::ifstream(dir_ / "users"), line);
+    const std::uint32_t stored = std::stoul(line.substr(line.find(':') + 1));
+    for (const auto& c : cases) {
+        if (!c.withUsers)
+            std::filesystem::remove(dir_ / "users");
+        std::vector<std::uint32_t> derivations;
+        KeyDerivation counting = [&](std::string_view password, std::span<const std::uint8_t> salt,
+                                     std::uint32_t iterations) {
+            derivations.push_back(iterations);
+            return pbkdf2Sha256(password, salt, iterations);
+        };
+        EXPECT_EQ(checkLogin(dir_, c.user, c.password, counting), c.accepted) << c.what;
+        EXPECT_EQ(derivations, std::vector<std::uint32_t>{stored}) << c.what;
+    }
+}
+
+// The logins file holds password hashes: no one but its owner may ever read it, not even while
+// it is written, and nothing left at the temporary name is written through.
+TEST_F(EngineTest, LoginsFileIsOwnerOnlyFromItsCreation) {
+    const auto outside = dir_ / "outside";
+    { std::ofstream(outside) << ""; }
+    std::filesystem::permissions(outside, std::filesystem::perms(0644));
+    std::filesystem::create_symlink(outside, dir_ / "users.new");
+
+    mode_t old = ::umask(0);
+    addUser(dir_, "tessaly", "pw");
+    ::umask(old);
+
+    EXPECT_EQ(std::filesystem::file_size(outside), 0u) << "written through the planted link";
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir_ / "users").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "users.new"));
+    EXPECT_TRUE(checkLogin(dir_, "tessaly", "pw"));
 }
 
 TEST_F(EngineTest, NamesThatCouldEscapeTheFolderAreRefused) {

@@ -139,7 +139,7 @@ protected:
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
         client_ = fds[0];
         serverFd_ = fds[1];
-        config_.messageTimeout = std::chrono::milliseconds(300);
+        config_.messageTimeout = messageTimeout_;
         done_ = std::async(std::launch::async, [this] {
             serveConnection(serverFd_, 1, config_, backend_, log_);
             ::close(serverFd_); // as the server does once the connection is over
@@ -213,6 +213,43 @@ protected:
         return response();
     }
 
+    // Sends the steps' bytes, each after its pause, watching the connection all the while.
+    // True when the server closed it before the last byte was sent.
+    struct Step {
+        std::chrono::milliseconds pause;
+        Bytes bytes;
+    };
+    bool closedBeforeTheEnd(const std::vector<Step>& steps) {
+        for (const auto& step : steps) {
+            auto until = std::chrono::steady_clock::now() + step.pause;
+            for (;;) {
+                auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                    until - std::chrono::steady_clock::now());
+                pollfd p{client_, POLLIN, 0};
+                if (::poll(&p, 1, std::max<int>(0, static_cast<int>(left.count()))) > 0) {
+                    std::uint8_t b;
+                    if (::recv(client_, &b, 1, 0) <= 0)
+                        return true;
+                    ADD_FAILURE() << "the server answered a message it should not have had";
+                    return false;
+                }
+                if (left.count() <= 0)
+                    break;
+            }
+            if (::send(client_, step.bytes.data(), step.bytes.size(), MSG_NOSIGNAL) < 0)
+                return true;
+        }
+        return false;
+    }
+    // The message's bytes one at a time, `every` apart.
+    static std::vector<Step> drip(const Bytes& wire, std::chrono::milliseconds every) {
+        std::vector<Step> steps;
+        for (auto b : wire)
+            steps.push_back({every, Bytes{b}});
+        return steps;
+    }
+
+    std::chrono::milliseconds messageTimeout_{300};
     int client_ = -1;
     int serverFd_ = -1;
     ServerConfig config_;
@@ -531,6 +568,68 @@ TEST_F(Conversation, EndlessMessageIsDroppedAtTheLimit) {
     EXPECT_TRUE(refused || closedByServer());
     EXPECT_TRUE(serverThreadEnded());
 }
+
+// A client that keeps sending, but too slowly to finish, is dropped: the time limit is on
+// the whole message and on the whole login, not on each read.
+TEST_F(Conversation, SlowPreloginIsDroppedAtItsDeadline) {
+    const auto every = messageTimeout_ / 6; // far within the time allowed for one read
+    EXPECT_TRUE(closedBeforeTheEnd(drip(frame(packet::prelogin, buildPrelogin(0)), every)))
+        << "a pre-login sent a byte at a time";
+    EXPECT_TRUE(serverThreadEnded());
+}
+
+TEST_F(Conversation, SlowRequestAfterLoginIsDroppedAtItsDeadline) {
+    logIn();
+    EXPECT_TRUE(
+        closedBeforeTheEnd(drip(frame(packet::sqlBatch, sqlBatch("rows 1")), messageTimeout_ / 6)));
+    EXPECT_TRUE(serverThreadEnded());
+}
+
+TEST_F(Conversation, LoginSpreadOverMoreThanItsDeadlineIsDropped) {
+    send(packet::prelogin, buildPrelogin(0));
+    ASSERT_TRUE(receive().has_value());
+    // Each part comes well within the time a message has, the whole login does not.
+    Bytes login = frame(packet::login7, buildLogin7({}));
+    Bytes firstHalf(login.begin(), login.begin() + login.size() / 2);
+    Bytes secondHalf(login.begin() + login.size() / 2, login.end());
+    const auto pause = messageTimeout_ * 2 / 3;
+    EXPECT_TRUE(closedBeforeTheEnd({{pause, firstHalf}, {pause, secondHalf}}) || closedByServer());
+    EXPECT_TRUE(serverThreadEnded());
+}
+
+// A server that would wait a long time for a stalled client: what it drops at once, it drops
+// for the message itself.
+class PatientServer : public Conversation, public ::testing::WithParamInterface<std::uint8_t> {
+protected:
+    PatientServer() { messageTimeout_ = std::chrono::minutes(1); }
+};
+
+// Before login only small messages are taken: a client cannot make the server hold megabytes
+// for it, and is dropped as soon as it goes over.
+TEST_P(PatientServer, OversizedLoginMessagesAreRefusedBeforeTheyAreRead) {
+    if (GetParam() == packet::login7) {
+        send(packet::prelogin, buildPrelogin(0));
+        ASSERT_TRUE(receive().has_value());
+    }
+    Bytes packet(4096, 'x');
+    packet[0] = GetParam();
+    packet[1] = 0; // never the end of the message
+    packet[2] = 0x10;
+    packet[3] = 0x00;
+    Bytes wire;
+    for (std::size_t sent = 0; sent <= SocketChannel::maxLoginMessageBytes;
+         sent += packet.size() - 8)
+        wire.insert(wire.end(), packet.begin(), packet.end());
+    ::send(client_, wire.data(), wire.size(), MSG_NOSIGNAL);
+    EXPECT_TRUE(closedByServer());
+    EXPECT_TRUE(serverThreadEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeLogin, PatientServer,
+                         ::testing::Values(packet::prelogin, packet::login7), [](const auto& info) {
+                             return std::string(info.param == packet::prelogin ? "prelogin"
+                                                                               : "login");
+                         });
 
 TEST_F(Conversation, SilentClientIsDroppedBeforeLogin) {
     EXPECT_TRUE(closedByServer());

@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <latch>
 #include <thread>
 
 #include "OdbcClient.h"
+#include "Server.h"
 #include "StandinFixture.h"
+#include "WireTestSupport.h"
 
 using namespace standin::tds::test;
 using tessaly::test::StandinServer;
@@ -300,19 +302,6 @@ TEST(OdbcCancel, QueryTimeoutStopsALongStatementThatSendsNothing) {
     EXPECT_EQ(client.query("SELECT 'still here'").at(0).at(0), "still here");
 }
 
-int rawConnect(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // True when the server closes the socket within the time given.
 bool closedByServer(int fd, std::chrono::milliseconds within) {
     char buf[4096];
@@ -392,6 +381,108 @@ TEST(OdbcConcurrency, ManyConnectionsAtOnceEachGetTheirOwnAnswers) {
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(right.load(), 8 * 20);
+}
+
+// Clients that connect and never finish logging in, as many as the server takes connections,
+// must not keep a real client out.
+TEST(OdbcRobustness, ClientsThatNeverLogInCannotLockOutARealOne) {
+    StandinServer server("CREATE TABLE t (a INT)\nGO\nINSERT INTO t VALUES (42)", false);
+    OdbcClient earlier(server.connectionString()); // logged in: never made room for others
+    std::vector<int> stalled;
+    for (std::size_t k = 0; k < standin::tds::Server::maxConnections; ++k) {
+        int fd = rawConnect(server.port());
+        ASSERT_GE(fd, 0);
+        stalled.push_back(fd);
+        ASSERT_EQ(::send(fd, "\x12\x01\x00", 3, MSG_NOSIGNAL), 3); // half a pre-login header
+    }
+    try {
+        OdbcClient client(server.connectionString());
+        EXPECT_EQ(client.query("SELECT a FROM t").at(0).at(0), "42");
+    } catch (const OdbcFailure& e) {
+        ADD_FAILURE() << "locked out: " << describe(e.diagnostics) << server.serverLog();
+    }
+    EXPECT_EQ(earlier.query("SELECT a + 1 FROM t").at(0).at(0), "43");
+    // the longest waiting made room; the newest stalled client is still served
+    EXPECT_TRUE(closedByServer(stalled.front(), std::chrono::seconds(5)));
+    EXPECT_FALSE(closedByServer(stalled.back(), std::chrono::milliseconds(100)));
+    for (int fd : stalled)
+        ::close(fd);
+}
+
+long residentKiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// Large requests and answers leave no memory behind once they are over, even while their
+// clients stay connected: the server's resident size comes back near where it was.
+TEST(OdbcRobustness, LargeRequestsGiveTheirMemoryBack) {
+    StandinServer server("CREATE TABLE t (a INT)", false);
+    OdbcClient(server.connectionString()).query("SELECT 1");
+    const long baseline = residentKiB(server.pid());
+    ASSERT_GT(baseline, 0);
+
+    constexpr int clients = 8, requests = 2;
+    const std::string big(4 << 20, 'x'); // 8 MiB on the wire each way, as UTF-16
+    std::atomic<int> right{0};
+    std::latch answered(clients), measured(1);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < clients; ++k)
+        threads.emplace_back([&] {
+            try {
+                OdbcClient client(server.connectionString());
+                for (int q = 0; q < requests; ++q)
+                    right += client.query("SELECT '" + big + "'").at(0).at(0) == big;
+                answered.count_down();
+                measured.wait(); // connected until the server has been looked at
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+                answered.count_down();
+            }
+        });
+    answered.wait();
+    EXPECT_EQ(right.load(), clients * requests);
+    // Without giving memory back the server would keep about 25 MB per client here.
+    const long bound = baseline + 48 * 1024;
+    long resident = residentKiB(server.pid());
+    for (int tries = 0; resident > bound && tries < 100; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the last trims may lag
+        resident = residentKiB(server.pid());
+    }
+    measured.count_down();
+    for (auto& t : threads)
+        t.join();
+    EXPECT_LE(resident, bound) << "resident " << resident << " KiB, " << baseline
+                               << " KiB before the large requests";
+}
+
+// A flood of clients that connect and send junk, or nothing, leaves a few lines in the log,
+// not a few for each: the first report of each kind, and the count of the others.
+TEST(OdbcRobustness, JunkConnectionsLeaveTheLogBounded) {
+    StandinServer server("CREATE TABLE t (a INT)\nGO\nINSERT INTO t VALUES (42)", false);
+    const std::size_t before = server.serverLog().size();
+    const std::string junk = "GET / HTTP/1.1\r\n\r\n";
+    for (int k = 0; k < 1000; ++k) {
+        int fd = rawConnect(server.port());
+        ASSERT_GE(fd, 0);
+        if (k % 2 == 0)
+            ASSERT_EQ(::send(fd, junk.data(), junk.size(), MSG_NOSIGNAL), ssize_t(junk.size()));
+        else
+            ::shutdown(fd, SHUT_WR); // says nothing and leaves
+        ASSERT_TRUE(closedByServer(fd, std::chrono::seconds(5)));
+        ::close(fd);
+    }
+    OdbcClient client(server.connectionString());
+    EXPECT_EQ(client.query("SELECT a FROM t").at(0).at(0), "42");
+
+    const std::string log = server.serverLog();
+    EXPECT_LT(log.size() - before, 8000u) << "was about 100 bytes a connection";
+    for (const char* first :
+         {"connection 1 from port", "connection 1: dropped, protocol error", "logged in"})
+        EXPECT_NE(log.find(first), std::string::npos) << first << "\n" << log;
 }
 
 } // namespace

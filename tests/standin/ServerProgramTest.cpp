@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -124,6 +122,8 @@ TEST_F(ServerProgram, BadOptionsAreRefusedWithTheUsage) {
         {"--data", "DIR", "--verbose", "9"},
         {"--data", "DIR", "--keytab", "/nonexistent/keytab"},
         {"--data", "DIR", "--frobnicate", "1"},
+        {"--data", "DIR", "--client-timeout", "0"},
+        {"--data", "DIR", "--client-timeout", "soon"},
     };
     for (auto args : cases) {
         for (auto& a : args)
@@ -141,18 +141,46 @@ TEST_F(ServerProgram, PrintsItsPortAndStopsCleanlyOnASignalWithClientsConnected)
         start({"--data", dir_.string(), "--port", "0"});
         int port = waitForPort();
         ASSERT_GT(port, 0);
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<std::uint16_t>(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        int fd = standin::tds::test::rawConnect(port);
+        ASSERT_GE(fd, 0);
         ASSERT_TRUE(answersPrelogin(fd)) << "the client is being served";
         kill(process_.pid, signal);
         EXPECT_EQ(exitStatus(std::chrono::seconds(20)), 0);
         EXPECT_NE(read(process_.err).find("stopped"), std::string::npos) << read(process_.err);
         ::close(fd);
     }
+}
+
+// A client that sends a byte now and then, never finishing its message, is dropped once the
+// time for the whole message is over.
+TEST_F(ServerProgram, ClientTimeoutBoundsAWholeMessageSentAByteAtATime) {
+    start({"--data", dir_.string(), "--port", "0", "--client-timeout", "300"});
+    int port = waitForPort();
+    ASSERT_GT(port, 0);
+    int fd = standin::tds::test::rawConnect(port);
+    ASSERT_GE(fd, 0);
+    const standin::tds::Bytes wire = standin::tds::test::frame(
+        standin::tds::packet::prelogin, standin::tds::test::buildPrelogin(0));
+    bool closed = false, answered = false;
+    auto watch = [&](int ms) { // one byte of an answer, or the end of the connection
+        pollfd p{fd, POLLIN, 0};
+        std::uint8_t b;
+        if (::poll(&p, 1, ms) == 1)
+            (::recv(fd, &b, 1, 0) <= 0 ? closed : answered) = true;
+    };
+    for (std::size_t k = 0; k < wire.size() && !closed && !answered; ++k) {
+        if (::send(fd, &wire[k], 1, MSG_NOSIGNAL) != 1)
+            closed = true;
+        else
+            watch(50); // a byte every 50 ms, far within the time allowed for one read
+    }
+    if (!closed && !answered)
+        watch(5000);
+    EXPECT_TRUE(closed) << (answered ? "the pre-login was answered: no deadline on the whole"
+                                     : "the connection is still open");
+    ::close(fd);
+    EXPECT_NE(read(process_.err).find("not finished within the time limit"), std::string::npos)
+        << read(process_.err);
 }
 
 } // namespace

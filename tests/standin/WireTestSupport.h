@@ -68,6 +68,8 @@ Bytes allHeaders();
 Bytes sqlBatch(const std::string& sql);
 // Type info and value of an NVARCHAR parameter, as the driver sends it.
 Bytes nvarcharParam(const std::string& text);
+// A TCP socket connected to 127.0.0.1:port, or -1.
+int rawConnect(int port);
 // A description turned into a test name (letters, digits and '_').
 std::string caseName(const std::string& what);
 
