@@ -77,6 +77,19 @@ TEST_F(NulTextTest, BatchesAreAnsweredAsSqlServerDoes) {
     EXPECT_EQ(run("EXEC Z").onlyError().number, 2812) << "the refused procedure was not made";
 }
 
+TEST_F(NulTextTest, StatementsAfterLiteralsWithNulRunInTurn) {
+    // the second statement needs no ';': SQLite's stumble on it is found in the original text
+    auto sink = answer("SELECT 'a" + nul + "' AS S SELECT 2 AS X; SELECT N'" + nul + nul +
+                           "', 'b''" + nul + "' AS T",
+                       "three statements");
+    ASSERT_TRUE(sink.messages.empty()) << sink.messages[0].text;
+    ASSERT_EQ(sink.results.size(), 3u);
+    EXPECT_EQ(sink.results[0].rows.at(0).at(0), Value{"a" + nul});
+    EXPECT_EQ(sink.results[1].rows.at(0).at(0), Value{std::int64_t(2)});
+    EXPECT_EQ(sink.results[2].rows.at(0).at(0), Value{nul + nul});
+    EXPECT_EQ(sink.results[2].rows.at(0).at(1), Value{"b'" + nul});
+}
+
 TEST_F(NulTextTest, ProcedureBodyKeepsItsLiteral) {
     ASSERT_TRUE(run("CREATE PROCEDURE R AS SELECT 'r" + nul + "s' AS S").messages.empty());
     auto sink = answer("EXEC R", "EXEC R");
