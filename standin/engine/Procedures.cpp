@@ -242,7 +242,7 @@ std::optional<Procedure> loadProcedure(sqlite3* db, const std::string& name) {
     if (sqlite3_step(stmt) == SQLITE_ROW) {
         auto text = [&](int i) {
             auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            return std::string(p ? p : "");
+            return p ? std::string(p, std::size_t(sqlite3_column_bytes(stmt, i))) : std::string();
         };
         auto parameters = parseParameters(text(1));
         if (parameters)

@@ -221,24 +221,45 @@ Literal takeLiteral(std::string_view text, std::size_t& pos) {
     return takeNumber(text, pos);
 }
 
+TextPart partAt(std::string_view text, std::size_t pos, std::size_t& end) {
+    char c = text[pos];
+    if (c == '\'' || c == '"' || c == '[' || c == '`') {
+        end = pos + 1;
+        std::string ignored;
+        takeQuoted(text, end, c == '[' ? ']' : c, ignored);
+        return c == '\'' ? TextPart::Literal : TextPart::QuotedName;
+    }
+    if (text.compare(pos, 2, "--") == 0 || text.compare(pos, 2, "/*") == 0) {
+        end = pos;
+        skipBlanks(text, end);
+        return TextPart::Blanks;
+    }
+    end = pos + 1;
+    return TextPart::Other;
+}
+
+std::optional<std::size_t> strayNul(std::string_view text) {
+    if (text.find('\0') == std::string_view::npos)
+        return std::nullopt;
+    for (std::size_t pos = 0, end = 0; pos < text.size(); pos = end) {
+        if (partAt(text, pos, end) == TextPart::Literal)
+            continue;
+        if (auto at = text.substr(pos, end - pos).find('\0'); at != std::string_view::npos)
+            return pos + at;
+    }
+    return std::nullopt;
+}
+
 std::string sqliteText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
         char c = text[pos];
-        if (c == '\'' || c == '"' || c == '[' || c == '`') {
-            std::size_t p = pos + 1;
-            std::string ignored;
-            takeQuoted(text, p, c == '[' ? ']' : c, ignored);
-            out.append(text.substr(pos, p - pos));
-            pos = p;
-        } else if ((c == '-' && text.compare(pos, 2, "--") == 0) ||
-                   (c == '/' && text.compare(pos, 2, "/*") == 0)) {
-            std::size_t p = pos;
-            skipBlanks(text, p);
-            out.append(text.substr(pos, p - pos));
-            pos = p;
+        std::size_t end = pos;
+        if (partAt(text, pos, end) != TextPart::Other) {
+            out.append(text.substr(pos, end - pos));
+            pos = end;
         } else if ((c == 'N' || c == 'n') && pos + 1 < text.size() && text[pos + 1] == '\'' &&
                    (pos == 0 || !isWordChar(text[pos - 1]))) {
             ++pos; // the quote follows as a plain string

@@ -38,6 +38,17 @@ struct Literal {
 };
 Literal takeLiteral(std::string_view text, std::size_t& pos);
 
+enum class TextPart { Literal, QuotedName, Blanks, Other };
+
+// What starts at pos: a '...' literal or a quoted name (up to its closing quote, or the end of
+// the text when it is not closed), blanks with comments, or one byte of anything else. Sets
+// end past it; end > pos always.
+TextPart partAt(std::string_view text, std::size_t pos, std::size_t& end);
+
+// Where U+0000 stands outside a '...' literal: T-SQL takes it nowhere else. Nothing when it
+// stands nowhere else.
+std::optional<std::size_t> strayNul(std::string_view text);
+
 // The text handed to SQLite: N'...' becomes '...' and VARCHAR(MAX) (NVARCHAR, VARBINARY)
 // becomes VARCHAR(-1), which reads back as MAX; everything else stays as it is.
 std::string sqliteText(std::string_view text);

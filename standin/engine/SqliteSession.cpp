@@ -6,6 +6,7 @@
 #include "Procedures.h"
 #include "SqlErrors.h"
 #include "SqlText.h"
+#include "SqliteInput.h"
 #include "ValueCoercion.h"
 
 #include <sqlite3.h>
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int maxNesting = 32;
 constexpr int busyTimeoutMs = 5000;
+constexpr int progressSteps = 1000; // SQLite's VM steps between looks at the cancel flag
 
 struct NameLess {
     bool operator()(const std::string& a, const std::string& b) const {
@@ -187,30 +189,40 @@ struct SqliteSession::Scope {
 };
 
 SqliteSession::SqliteSession(sqlite3* db, std::string database)
-    : db_(db), database_(std::move(database)) {}
+    : db_(db), database_(std::move(database)) {
+    sqlite3_progress_handler(db_, progressSteps, &SqliteSession::stopWhenCancelled, this);
+}
 
 SqliteSession::~SqliteSession() {
     sqlite3_close_v2(db_);
 }
 
+// SQLite's own interrupt is not used: it fails a statement still being read, and SQLite forgets
+// it when the next statement starts. The session's flag lasts for the whole request instead.
 void SqliteSession::cancel() {
     cancelled_ = true;
-    sqlite3_interrupt(db_);
+}
+
+int SqliteSession::stopWhenCancelled(void* session) {
+    return static_cast<SqliteSession*>(session)->cancelled_ ? 1 : 0;
 }
 
 void SqliteSession::runBatch(const std::string& sql, ResultSink& sink) {
     cancelled_ = false;
     std::string text = sqliteText(sql);
-    auto definition = defineProcedure(db_, text);
-    if (definition.isDefinition) {
-        if (definition.error)
-            sink.message(*definition.error);
-        sink.statementDone(std::nullopt, definition.error.has_value(), false);
-        return;
-    }
     Scope scope;
     scope.noCount = &noCount_;
     scope.text = text;
+    if (refuseStrayNul(text, scope, sink) != Outcome::Done)
+        return;
+    auto definition = defineProcedure(db_, text);
+    if (definition.isDefinition) {
+        if (definition.error)
+            fail(*definition.error, scope, sink);
+        else
+            sink.statementDone(std::nullopt, false, false);
+        return;
+    }
     runStatements(text, scope, sink);
 }
 
@@ -223,6 +235,10 @@ void SqliteSession::runProcedure(const std::string& name, const std::vector<Para
 }
 
 SqliteSession::Outcome SqliteSession::fail(Message message, const Scope& scope, ResultSink& sink) {
+    // Whatever fails once the client cancelled (an interrupted statement among others) is the
+    // cancel: the request reports nothing more.
+    if (cancelled_)
+        return Outcome::Cancelled;
     message.procedure = scope.procedure;
     message.line = lineAt(scope.text, scope.statementStart);
     sink.message(message);
@@ -230,8 +246,20 @@ SqliteSession::Outcome SqliteSession::fail(Message message, const Scope& scope, 
     return Outcome::Failed;
 }
 
+SqliteSession::Outcome SqliteSession::refuseStrayNul(std::string_view text, Scope& scope,
+                                                     ResultSink& sink) {
+    auto at = strayNul(text);
+    if (!at)
+        return Outcome::Done;
+    scope.statementStart = *at;
+    return fail(syntaxError(tokenAt(text, *at)), scope, sink);
+}
+
 SqliteSession::Outcome SqliteSession::runStatements(std::string_view text, Scope& scope,
                                                     ResultSink& sink) {
+    if (auto outcome = refuseStrayNul(text, scope, sink); outcome != Outcome::Done)
+        return outcome;
+    SqliteInput input(text);
     std::size_t pos = 0;
     for (;;) {
         skipBlanks(text, pos);
@@ -253,43 +281,52 @@ SqliteSession::Outcome SqliteSession::runStatements(std::string_view text, Scope
             pos = p;
             outcome = runExec(text, pos, scope, sink);
         } else {
-            sqlite3_stmt* stmt = nullptr;
-            const char* tail = nullptr;
-            int rc =
-                sqlite3_prepare_v2(db_, text.data() + pos, int(text.size() - pos), &stmt, &tail);
-            if (rc != SQLITE_OK) {
-                Message error = errorFromSqlite(sqlite3_errmsg(db_));
-                // T-SQL needs no ';' between statements: where SQLite stumbles on a word that
-                // starts a statement, the statement before it ends there.
-                int offset = sqlite3_error_offset(db_);
-                if (offset <= 0 || !startsStatement(text, pos + std::size_t(offset)) ||
-                    sqlite3_prepare_v2(db_, text.data() + pos, offset, &stmt, &tail) != SQLITE_OK)
-                    return fail(error, scope, sink);
-            }
-            std::size_t end = std::size_t(tail - text.data());
-            if (!stmt) { // nothing but blanks
-                pos = end;
-                continue;
-            }
-            outcome = Outcome::Done;
-            for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
-                const char* name = sqlite3_bind_parameter_name(stmt, i);
-                auto found = name ? scope.arguments.find(name) : scope.arguments.end();
-                if (found == scope.arguments.end()) {
-                    outcome = fail(undeclaredVariable(name ? name : "?"), scope, sink);
-                    break;
-                }
-                bindValue(stmt, i, found->second);
-            }
-            if (outcome == Outcome::Done)
-                outcome = runStatement(stmt, scope, reportsRowCount(text.substr(pos, end - pos)),
-                                       nullptr, sink);
-            sqlite3_finalize(stmt);
-            pos = end;
+            outcome = runSqlite(text, input, pos, scope, sink);
         }
         if (outcome != Outcome::Done)
             return outcome;
+        // Every round reads on: text that nothing takes is a mistake, not a reason to stay.
+        if (pos <= scope.statementStart)
+            return fail(syntaxError(tokenAt(text, scope.statementStart)), scope, sink);
     }
+}
+
+SqliteSession::Outcome SqliteSession::runSqlite(std::string_view text, const SqliteInput& input,
+                                                std::size_t& pos, Scope& scope, ResultSink& sink) {
+    std::string_view sql = input.text();
+    std::size_t start = input.toInput(pos);
+    auto original = [&](const char* at) { return input.toOriginal(std::size_t(at - sql.data())); };
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data() + start, int(sql.size() - start), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        Message error = errorFromSqlite(sqlite3_errmsg(db_));
+        // T-SQL needs no ';' between statements: where SQLite stumbles on a word that starts a
+        // statement, the statement before it ends there.
+        int offset = sqlite3_error_offset(db_);
+        if (offset <= 0 || !startsStatement(text, original(sql.data() + start + offset)) ||
+            sqlite3_prepare_v2(db_, sql.data() + start, offset, &stmt, &tail) != SQLITE_OK)
+            return fail(error, scope, sink);
+    }
+    std::size_t end = original(tail);
+    Outcome outcome = Outcome::Done;
+    if (stmt) { // nothing but blanks otherwise
+        for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+            const char* name = sqlite3_bind_parameter_name(stmt, i);
+            auto found = name ? scope.arguments.find(name) : scope.arguments.end();
+            if (found == scope.arguments.end()) {
+                outcome = fail(undeclaredVariable(name ? name : "?"), scope, sink);
+                break;
+            }
+            bindValue(stmt, i, found->second);
+        }
+        if (outcome == Outcome::Done)
+            outcome = runStatement(stmt, scope, reportsRowCount(text.substr(pos, end - pos)),
+                                   nullptr, sink);
+        sqlite3_finalize(stmt);
+    }
+    pos = end;
+    return outcome;
 }
 
 SqliteSession::Outcome SqliteSession::runSet(std::string_view text, std::size_t& pos, Scope& scope,
@@ -413,6 +450,8 @@ SqliteSession::Outcome SqliteSession::runExec(std::string_view text, std::size_t
 
 SqliteSession::Outcome SqliteSession::callFailed(Message message, CallKind kind,
                                                  const Scope& caller, ResultSink& sink) {
+    if (cancelled_)
+        return Outcome::Cancelled;
     message.procedure = caller.procedure;
     message.line = lineAt(caller.text, caller.statementStart);
     sink.message(message);
@@ -530,11 +569,7 @@ SqliteSession::Outcome SqliteSession::runStatement(sqlite3_stmt* stmt, const Sco
                                                    ResultSink& sink) {
     int rc = sqlite3_step(stmt);
     int count = sqlite3_column_count(stmt);
-    auto stepFailed = [&]() {
-        if (rc == SQLITE_INTERRUPT && cancelled_)
-            return Outcome::Cancelled;
-        return fail(errorFromSqlite(sqlite3_errmsg(db_)), scope, sink);
-    };
+    auto stepFailed = [&]() { return fail(errorFromSqlite(sqlite3_errmsg(db_)), scope, sink); };
     if (count == 0) {
         while (rc == SQLITE_ROW)
             rc = sqlite3_step(stmt);

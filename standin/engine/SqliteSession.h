@@ -14,6 +14,8 @@ struct sqlite3_stmt;
 
 namespace standin {
 
+class SqliteInput;
+
 class SqliteSession final : public Session {
 public:
     // Takes ownership of db.
@@ -35,7 +37,11 @@ private:
     enum class CallKind { Batch, Rpc };
     struct Scope;
 
+    static int stopWhenCancelled(void* session);
+    Outcome refuseStrayNul(std::string_view text, Scope& scope, ResultSink& sink);
     Outcome runStatements(std::string_view text, Scope& scope, ResultSink& sink);
+    Outcome runSqlite(std::string_view text, const SqliteInput& input, std::size_t& pos,
+                      Scope& scope, ResultSink& sink);
     Outcome runSet(std::string_view text, std::size_t& pos, Scope& scope, ResultSink& sink);
     Outcome runExec(std::string_view text, std::size_t& pos, Scope& scope, ResultSink& sink);
     Outcome callProcedure(const std::string& name, const std::vector<Param>& params, CallKind kind,

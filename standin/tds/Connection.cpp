@@ -264,7 +264,7 @@ private:
             calls = parseRpc(message.payload);
         } catch (const UnsupportedRequest& e) {
             say(1, std::string("RPC refused: ") + e.what());
-            sink.message({8009, 1, 16, e.what(), "", 1});
+            sink.message({e.number(), 1, 16, e.what(), "", 1});
             sink.statementDone(std::nullopt, true, false);
         }
         for (const auto& call : calls) {

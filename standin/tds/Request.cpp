@@ -45,12 +45,42 @@ std::uint64_t littleEndian(std::span<const std::uint8_t> b) {
 
 const std::int64_t days1900 = daysFromCivil(1900, 1, 1);
 const std::int64_t days0001 = daysFromCivil(1, 1, 1);
+// The last day DATE, DATETIME2 and DATETIMEOFFSET hold, counted from 0001-01-01; DATETIME's
+// first and last, counted from 1900-01-01.
+const std::uint64_t lastDay0001 =
+    static_cast<std::uint64_t>(daysFromCivil(9999, 12, 31) - days0001);
+const std::int64_t firstDatetimeDay = daysFromCivil(1753, 1, 1) - days1900;
+const std::int64_t lastDatetimeDay = daysFromCivil(9999, 12, 31) - days1900;
+constexpr std::uint64_t secondsPerDay = 86'400;
+constexpr std::uint64_t datetimeTicksPerDay = 300 * secondsPerDay; // DATETIME counts 1/300 s
+constexpr std::int64_t maxOffsetMinutes = 14 * 60;                 // DATETIMEOFFSET's zone
 
-std::int64_t timeUnitsToNanos(std::uint64_t units, int scale) {
-    std::int64_t nanos = static_cast<std::int64_t>(units);
-    for (int k = scale; k < 9; ++k)
-        nanos *= 10;
-    return nanos % 86'400'000'000'000;
+// A value outside its type's range: SQL Server refuses the call with error 8023.
+struct InvalidValue {
+    const char* type; // as SQL Server names it
+};
+
+std::uint64_t powerOf10(int exponent) {
+    std::uint64_t p = 1;
+    for (int k = 0; k < exponent; ++k)
+        p *= 10;
+    return p;
+}
+
+// Units of 10^-scale s since midnight (scale 0..7) as nanoseconds; checked to lie within the day
+// before anything is multiplied.
+std::int64_t timeUnitsToNanos(std::uint64_t units, int scale, const char* type) {
+    std::uint64_t unitsPerSecond = powerOf10(scale);
+    if (units >= secondsPerDay * unitsPerSecond)
+        throw InvalidValue{type};
+    return static_cast<std::int64_t>(units * (1'000'000'000 / unitsPerSecond));
+}
+
+// Days since 0001-01-01 as days since 1970-01-01, checked to be no later than 9999-12-31.
+std::int64_t daysSince0001(std::uint64_t days, const char* type) {
+    if (days > lastDay0001)
+        throw InvalidValue{type};
+    return static_cast<std::int64_t>(days) + days0001;
 }
 
 struct TypeInfo {
@@ -258,6 +288,8 @@ Value toValue(const TypeInfo& t, const std::vector<std::uint8_t>& b) {
     case numericN:
         if (b.size() < 2 || b.size() > 17)
             throw WireError("decimal parameter of " + std::to_string(b.size()) + " bytes");
+        if (t.precision < 1 || t.precision > 38 || t.scale > t.precision)
+            throw InvalidValue{t.type == decimalN ? "decimal" : "numeric"};
         return decimalText(b[0] == 0, b.data() + 1, b.size() - 1, t.scale);
     case datetime:
     case datetimeN:
@@ -266,33 +298,44 @@ Value toValue(const TypeInfo& t, const std::vector<std::uint8_t>& b) {
         std::int64_t days, nanos;
         if (b.size() == 8) {
             days = signExtend(littleEndian(std::span(b).first(4)), 4);
-            std::int64_t ticks = static_cast<std::int64_t>(littleEndian(std::span(b).subspan(4)));
-            nanos = (ticks * 10'000'000 + 1) / 3 % 86'400'000'000'000; // 1/300 s
-            nanos = (nanos + 500'000) / 1'000'000 * 1'000'000;         // to whole ms
+            std::uint64_t ticks = littleEndian(std::span(b).subspan(4));
+            if (days < firstDatetimeDay || days > lastDatetimeDay || ticks >= datetimeTicksPerDay)
+                throw InvalidValue{"datetime"};
+            nanos = static_cast<std::int64_t>((ticks * 10'000'000 + 1) / 3); // 1/300 s
+            nanos = (nanos + 500'000) / 1'000'000 * 1'000'000;               // to whole ms
         } else {
             days = static_cast<std::int64_t>(littleEndian(std::span(b).first(2)));
-            nanos = static_cast<std::int64_t>(littleEndian(std::span(b).subspan(2))) *
-                    60'000'000'000 % 86'400'000'000'000;
+            std::uint64_t minutes = littleEndian(std::span(b).subspan(2));
+            if (minutes >= secondsPerDay / 60)
+                throw InvalidValue{"smalldatetime"};
+            nanos = static_cast<std::int64_t>(minutes * 60'000'000'000);
         }
         return formatDateTime(true, days + days1900, true, nanos, 3);
     }
     case dateN:
         needSize(b, {3}, t);
-        return formatDateTime(true, static_cast<std::int64_t>(littleEndian(b)) + days0001, false, 0,
-                              0);
+        return formatDateTime(true, daysSince0001(littleEndian(b), "date"), false, 0, 0);
     case timeN:
         if (b.size() < 3 || b.size() > 5)
             throw WireError("time parameter of " + std::to_string(b.size()) + " bytes");
-        return formatDateTime(false, 0, true, timeUnitsToNanos(littleEndian(b), t.scale), t.scale);
+        return formatDateTime(false, 0, true, timeUnitsToNanos(littleEndian(b), t.scale, "time"),
+                              t.scale);
     case datetime2N:
     case 0x2B: {
-        std::size_t extra = t.type == 0x2B ? 2 : 0; // datetimeoffset: minutes east of UTC
+        bool withOffset = t.type == 0x2B; // then two more bytes: minutes east of UTC
+        const char* type = withOffset ? "datetimeoffset" : "datetime2";
+        std::size_t extra = withOffset ? 2 : 0;
         if (b.size() < 6 + extra || b.size() > 8 + extra)
             throw WireError("datetime2 parameter of " + std::to_string(b.size()) + " bytes");
         std::size_t timeBytes = b.size() - 3 - extra;
-        auto nanos = timeUnitsToNanos(littleEndian(std::span(b).first(timeBytes)), t.scale);
-        auto days = static_cast<std::int64_t>(littleEndian(std::span(b).subspan(timeBytes, 3)));
-        return formatDateTime(true, days + days0001, true, nanos, t.scale);
+        auto nanos = timeUnitsToNanos(littleEndian(std::span(b).first(timeBytes)), t.scale, type);
+        auto days = daysSince0001(littleEndian(std::span(b).subspan(timeBytes, 3)), type);
+        if (withOffset) {
+            std::int64_t offset = signExtend(littleEndian(std::span(b).last(2)), 2);
+            if (offset < -maxOffsetMinutes || offset > maxOffsetMinutes)
+                throw InvalidValue{type};
+        }
+        return formatDateTime(true, days, true, nanos, t.scale);
     }
     case guid: {
         needSize(b, {16}, t);
@@ -388,8 +431,19 @@ std::vector<RpcCall> parseRpc(std::span<const std::uint8_t> payload) {
             p.name = r.utf16(next);
             r.u8(); // status: output parameters are taken as input ones, nothing is returned
             TypeInfo t = readTypeInfo(r);
-            if (readValueBytes(r, t, scratch))
-                p.value = toValue(t, scratch);
+            try {
+                if (readValueBytes(r, t, scratch))
+                    p.value = toValue(t, scratch);
+            } catch (const InvalidValue& e) {
+                throw UnsupportedRequest(
+                    "The incoming tabular data stream (TDS) remote procedure call (RPC) protocol "
+                    "stream is incorrect. Parameter " +
+                        std::to_string(call.params.size() + 1) + " (\"" + p.name +
+                        "\"): The supplied value is not a valid instance of data type " + e.type +
+                        ". Check the source data for invalid values. An example of an invalid "
+                        "value is data of numeric type with scale greater than precision.",
+                    invalidParameterValue);
+            }
             call.params.push_back(std::move(p));
         }
         calls.push_back(std::move(call));

@@ -11,11 +11,19 @@
 
 namespace standin::tds {
 
-// A well-formed request the server cannot serve (an unknown parameter type): the client gets
-// an error and the connection goes on.
+constexpr int unknownParameterType = 8009;
+constexpr int invalidParameterValue = 8023;
+
+// A well-formed request the server cannot serve (a parameter of an unknown type or a value out of
+// its type's range): the client gets the error with this number and the connection goes on.
 class UnsupportedRequest : public std::runtime_error {
 public:
-    explicit UnsupportedRequest(const std::string& what) : std::runtime_error(what) {}
+    explicit UnsupportedRequest(const std::string& what, int number = unknownParameterType)
+        : std::runtime_error(what), number_(number) {}
+    int number() const { return number_; }
+
+private:
+    int number_;
 };
 
 struct RpcCall {

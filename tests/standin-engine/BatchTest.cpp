@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -168,6 +170,46 @@ TEST_F(EngineTest, CancelFromAnotherThreadStopsALongStatement) {
     EXPECT_EQ(run("SELECT 5 AS Y").results.size(), 1u) << "the session stays usable";
 }
 
+// A cancel that lands while SQLite still reads a statement fails that statement as "interrupted":
+// that is the cancel, not an error to report.
+TEST_F(EngineTest, CancelWhileAStatementIsReadReportsNothingMore) {
+    createDb("");
+    // Endless, and long to read: the cancel lands while it is read or while it runs.
+    std::string endless = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE "
+                          "I NOT IN (0";
+    for (int k = 1; k < 200000; ++k)
+        endless += "," + std::to_string(-k);
+    endless += ")) SELECT COUNT(*) FROM N";
+
+    // The first statement's end releases the canceller: the batch has begun by then.
+    class SignallingSink : public RecordingSink {
+    public:
+        void statementDone(std::optional<std::int64_t> count, bool error,
+                           bool inProcedure) override {
+            RecordingSink::statementDone(count, error, inProcedure);
+            std::lock_guard lock(mutex);
+            firstDone = true;
+            changed.notify_all();
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool firstDone = false;
+    } sink;
+    std::thread canceller([&] {
+        std::unique_lock lock(sink.mutex);
+        sink.changed.wait(lock, [&] { return sink.firstDone; });
+        session_->cancel();
+    });
+    EXPECT_TRUE(endsWithin(*session_, [&] {
+        session_->runBatch("SELECT 1 AS X; " + endless, sink);
+    })) << "the cancel was lost";
+    canceller.join();
+    EXPECT_EQ(sink.results.size(), 1u) << "the first statement's result only";
+    EXPECT_TRUE(sink.messages.empty())
+        << "a cancelled batch reports nothing more: " << sink.messages.at(0).text;
+    EXPECT_EQ(run("SELECT 5 AS Y").results.size(), 1u) << "the session stays usable";
+}
+
 } // namespace
 } // namespace standin::test
 
@@ -178,52 +220,53 @@ namespace {
 // crash or a hang, and the session keeps working.
 TEST_F(EngineTest, GarbageBatchesAreAnsweredOrRefused) {
     createDb("CREATE TABLE T (A INT);\nGO\nCREATE PROCEDURE P @a INT = 1 AS SELECT @a AS A");
-    const char* fragments[] = {"EXEC",
-                               "EXECUTE",
-                               "P",
-                               "'",
-                               "N'",
-                               "''",
-                               "@a",
-                               "@",
-                               "=",
-                               ",",
-                               ";",
-                               "SET",
-                               "NOCOUNT",
-                               "ON",
-                               "/*",
-                               "*/",
-                               "--",
-                               "\n",
-                               "0x",
-                               "0x4",
-                               "1.5e",
-                               "-",
-                               "[",
-                               "]",
-                               "\"",
-                               "(",
-                               ")",
-                               "SELECT",
-                               "*",
-                               "FROM",
-                               "T",
-                               "NULL",
-                               "CREATE",
-                               "PROCEDURE",
-                               "PROC",
-                               "AS",
-                               "BEGIN",
-                               "END",
-                               "DROP",
-                               "sp_tables",
-                               "sp_executesql",
-                               "TRANSACTION",
-                               " ",
-                               "\xff",
-                               "\xc3",
-                               "GO"};
+    const std::string_view fragments[] = {"EXEC",
+                                          "EXECUTE",
+                                          "P",
+                                          "'",
+                                          "N'",
+                                          "''",
+                                          "@a",
+                                          "@",
+                                          "=",
+                                          ",",
+                                          ";",
+                                          "SET",
+                                          "NOCOUNT",
+                                          "ON",
+                                          "/*",
+                                          "*/",
+                                          "--",
+                                          "\n",
+                                          "0x",
+                                          "0x4",
+                                          "1.5e",
+                                          "-",
+                                          "[",
+                                          "]",
+                                          "\"",
+                                          "(",
+                                          ")",
+                                          "SELECT",
+                                          "*",
+                                          "FROM",
+                                          "T",
+                                          "NULL",
+                                          "CREATE",
+                                          "PROCEDURE",
+                                          "PROC",
+                                          "AS",
+                                          "BEGIN",
+                                          "END",
+                                          "DROP",
+                                          "sp_tables",
+                                          "sp_executesql",
+                                          "TRANSACTION",
+                                          " ",
+                                          "\xff",
+                                          "\xc3",
+                                          "GO",
+                                          std::string_view("\0", 1)};
     std::mt19937 random(20261214);
     for (int round = 0; round < 3000; ++round) {
         std::string batch;

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 
 namespace standin::test {
 
@@ -97,6 +99,20 @@ RecordingSink EngineTest::call(const std::string& name, const std::vector<Param>
     RecordingSink sink;
     session_->runProcedure(name, params, sink);
     return sink;
+}
+
+bool endsWithin(Session& session, const std::function<void()>& request,
+                std::chrono::seconds limit) {
+    std::promise<void> ended;
+    std::thread worker([&] {
+        request();
+        ended.set_value();
+    });
+    bool answered = ended.get_future().wait_for(limit) == std::future_status::ready;
+    if (!answered)
+        session.cancel();
+    worker.join();
+    return answered;
 }
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -64,6 +66,11 @@ protected:
     std::filesystem::path dir_;
     std::unique_ptr<Session> session_;
 };
+
+// Runs a request (e.g. session.runBatch) on a thread of its own; false when it has not ended
+// within `limit`, after cancelling it and waiting for it to stop.
+bool endsWithin(Session& session, const std::function<void()>& request,
+                std::chrono::seconds limit = std::chrono::seconds(20));
 
 // A batch and the one error it must give.
 struct ErrorCase {

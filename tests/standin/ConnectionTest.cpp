@@ -420,19 +420,6 @@ TEST_F(Conversation, FailuresInsideTheServerBecomeErrorsAndTheConnectionGoesOn) 
     EXPECT_EQ(batch("rows 1").size(), 3u);
 }
 
-Bytes rpcCall(std::uint16_t procId, const std::vector<Bytes>& params) {
-    Bytes p = allHeaders();
-    putU16(p, 0xFFFF);
-    putU16(p, procId);
-    putU16(p, 0);
-    for (const auto& param : params) {
-        putU8(p, 0); // unnamed
-        putU8(p, 0);
-        putBytes(p, param);
-    }
-    return p;
-}
-
 Bytes intParam(std::optional<std::int32_t> v) {
     Bytes b{0x26, 4};
     if (!v) {
@@ -485,16 +472,26 @@ TEST_F(Conversation, StatementWithValuesGoesToTheEngineWithNamedParameters) {
     EXPECT_EQ(tokens[1].values[1], (Bytes{3, 0, 0, 0})); // @stmt, @params, @P1
 }
 
-TEST_F(Conversation, UnsupportedParameterTypeIsAnErrorNotADisconnect) {
+TEST_F(Conversation, RefusedParametersAreAnErrorNotADisconnect) {
     logIn();
-    Bytes call = rpcCall(10, {nvarcharParam("SELECT 1")});
-    Bytes variant{0, 0, 0x62, 0x10, 0, 0, 0}; // sql_variant
-    call.insert(call.end(), variant.begin(), variant.end());
-    send(packet::rpc, call);
-    auto tokens = response();
-    ASSERT_FALSE(tokens.empty());
-    EXPECT_EQ(tokens[0].number, 8009);
-    EXPECT_EQ(batch("rows 1").size(), 3u);
+    struct Case {
+        const char* what;
+        Bytes param; // name, status, type info, value
+        std::int32_t number;
+    } cases[] = {
+        {"sql_variant", {0, 0, 0x62, 0x10, 0, 0, 0}, 8009},
+        {"time(0) out of range", {0, 0, 0x29, 0, 5, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 8023},
+    };
+    for (const auto& c : cases) {
+        Bytes call = rpcCall(10, {nvarcharParam("SELECT 1")});
+        call.insert(call.end(), c.param.begin(), c.param.end());
+        send(packet::rpc, call);
+        auto tokens = response();
+        ASSERT_FALSE(tokens.empty()) << c.what;
+        EXPECT_EQ(tokens[0].type, token::error) << c.what;
+        EXPECT_EQ(tokens[0].number, c.number) << c.what;
+        EXPECT_EQ(batch("rows 1").size(), 3u) << c.what;
+    }
 }
 
 struct Broken {

@@ -222,6 +222,28 @@ TEST(Rpc, ParametersOfEveryTypeTheDriverSendsBecomeValues) {
         {"datetime2",
          {0x2A, 7, 8, 0x30, 0xA5, 0xBC, 0x45, 0x73, 0x46, 0x46, 0x0B},
          std::string("2024-01-02 13:45:09.1230000")},
+        // the edges of each range
+        {"time, the day's last unit",
+         {0x29, 7, 5, 0xFF, 0xBF, 0x69, 0x2A, 0xC9},
+         std::string("23:59:59.9999999")},
+        {"time(0), the day's last second", {0x29, 0, 3, 0x7F, 0x51, 0x01}, std::string("23:59:59")},
+        {"date, the last day", {0x28, 3, 0xDA, 0xB9, 0x37}, std::string("9999-12-31")},
+        {"date, the first day", {0x28, 3, 0, 0, 0}, std::string("0001-01-01")},
+        {"datetime2, the last moment",
+         {0x2A, 7, 8, 0xFF, 0xBF, 0x69, 0x2A, 0xC9, 0xDA, 0xB9, 0x37},
+         std::string("9999-12-31 23:59:59.9999999")},
+        {"datetimeoffset, fourteen hours east",
+         {0x2B, 0, 8, 0, 0, 0, 0xDA, 0xB9, 0x37, 0x48, 0x03},
+         std::string("9999-12-31 00:00:00")},
+        {"datetime, the first day",
+         {0x6F, 8, 8, 0x46, 0x2E, 0xFF, 0xFF, 0, 0, 0, 0},
+         std::string("1753-01-01 00:00:00.000")},
+        {"datetime, the last tick",
+         {0x6F, 8, 8, 0x7F, 0x24, 0x2D, 0x00, 0xFF, 0x81, 0x8B, 0x01},
+         std::string("9999-12-31 23:59:59.997")},
+        {"smalldatetime, the day's last minute",
+         {0x6F, 4, 4, 0, 0, 0x9F, 0x05},
+         std::string("1900-01-01 23:59:00.000")},
     };
     for (const auto& c : cases) {
         auto calls = parseRpc(RpcBuilder().procedure("p").param("@a", c.typeAndValue).bytes());
@@ -257,6 +279,75 @@ TEST(Rpc, UnknownParameterTypesAreRefusedWithoutDroppingTheConnection) {
     EXPECT_THROW(parseRpc(RpcBuilder().procedure("p").param("@x", {0x62, 0, 0}).bytes()),
                  UnsupportedRequest);
     EXPECT_THROW(parseRpc(RpcBuilder().procedureId(99).bytes()), UnsupportedRequest);
+}
+
+// SQL Server refuses a value outside its type's range with error 8023; the connection goes on.
+TEST(Rpc, ValuesOutOfRangeAreRefused) {
+    struct Case {
+        const char* what;
+        Bytes typeAndValue;
+        const char* type; // as the error names it
+    } cases[] = {
+        {"time(0), five bytes of FF", {0x29, 0, 5, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "time"},
+        {"time(7), five bytes of FF", {0x29, 7, 5, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "time"},
+        {"time, a unit past the day", {0x29, 7, 5, 0x00, 0xC0, 0x69, 0x2A, 0xC9}, "time"},
+        {"time(0), a second past the day", {0x29, 0, 3, 0x80, 0x51, 0x01}, "time"},
+        {"date, a day past 9999-12-31", {0x28, 3, 0xDB, 0xB9, 0x37}, "date"},
+        {"date, three bytes of FF", {0x28, 3, 0xFF, 0xFF, 0xFF}, "date"},
+        {"datetime2, eight bytes of FF",
+         {0x2A, 7, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         "datetime2"},
+        {"datetime2, a day past 9999-12-31", {0x2A, 0, 6, 0, 0, 0, 0xDB, 0xB9, 0x37}, "datetime2"},
+        {"datetimeoffset, ten bytes of FF",
+         {0x2B, 7, 10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         "datetimeoffset"},
+        {"datetimeoffset, a day past 9999-12-31",
+         {0x2B, 0, 8, 0, 0, 0, 0xDB, 0xB9, 0x37, 0, 0},
+         "datetimeoffset"},
+        {"datetimeoffset, more than fourteen hours east",
+         {0x2B, 0, 8, 0, 0, 0, 0, 0, 0, 0x49, 0x03},
+         "datetimeoffset"},
+        {"datetimeoffset, more than fourteen hours west",
+         {0x2B, 0, 8, 0, 0, 0, 0, 0, 0, 0xB7, 0xFC},
+         "datetimeoffset"},
+        {"datetime, a day before 1753",
+         {0x6F, 8, 8, 0x45, 0x2E, 0xFF, 0xFF, 0, 0, 0, 0},
+         "datetime"},
+        {"datetime, a day after 9999",
+         {0x6F, 8, 8, 0x80, 0x24, 0x2D, 0x00, 0, 0, 0, 0},
+         "datetime"},
+        {"datetime, a tick past the day",
+         {0x6F, 8, 8, 0, 0, 0, 0, 0x00, 0x82, 0x8B, 0x01},
+         "datetime"},
+        {"datetime, eight bytes of FF",
+         {0x3D, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         "datetime"},
+        {"smalldatetime, a minute past the day", {0x6F, 4, 4, 0, 0, 0xA0, 0x05}, "smalldatetime"},
+        {"decimal, scale beyond precision", {0x6A, 17, 5, 6, 5, 1, 1, 0, 0, 0}, "decimal"},
+        {"numeric, precision beyond 38", {0x6C, 17, 39, 0, 5, 1, 1, 0, 0, 0}, "numeric"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseRpc(RpcBuilder()
+                         .procedure("p")
+                         .param("@ok", {0x26, 4, 4, 1, 0, 0, 0})
+                         .param("@a", c.typeAndValue)
+                         .bytes());
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const UnsupportedRequest& e) {
+            EXPECT_EQ(e.number(), 8023) << c.what;
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("The incoming tabular data stream (TDS) remote procedure call "
+                                  "(RPC) protocol stream is incorrect. Parameter 2 (\"@a\"): The "
+                                  "supplied value is not a valid instance of data type ") +
+                          c.type +
+                          ". Check the source data for invalid values. An example of an invalid "
+                          "value is data of numeric type with scale greater than precision.")
+                << c.what;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.what << ": " << e.what();
+        }
+    }
 }
 
 TEST(Rpc, EveryTruncationAndRandomDamageIsHandled) {

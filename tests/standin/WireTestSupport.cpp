@@ -298,6 +298,39 @@ Bytes sqlBatch(const std::string& sql) {
     return payload;
 }
 
+Bytes rpcCall(std::uint16_t procId, const std::vector<Bytes>& params) {
+    Bytes p = allHeaders();
+    putU16(p, 0xFFFF);
+    putU16(p, procId);
+    putU16(p, 0);
+    for (const auto& param : params) {
+        putU8(p, 0); // unnamed
+        putU8(p, 0);
+        putBytes(p, param);
+    }
+    return p;
+}
+
+std::vector<Bytes> wholeMessages(const Bytes& stream, std::size_t* used) {
+    std::vector<Bytes> messages;
+    std::size_t start = 0, at = 0;
+    while (stream.size() - at >= packet::headerSize) {
+        std::size_t length = static_cast<std::size_t>(stream[at + 2] << 8 | stream[at + 3]);
+        if (length < packet::headerSize || length > stream.size() - at)
+            break;
+        bool last = stream[at + 1] & packet::statusEndOfMessage;
+        at += length;
+        if (last) {
+            messages.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(start),
+                                  stream.begin() + static_cast<std::ptrdiff_t>(at));
+            start = at;
+        }
+    }
+    if (used)
+        *used = start;
+    return messages;
+}
+
 Bytes nvarcharParam(const std::string& text) {
     Bytes b{0xE7, 0x40, 0x1F, 0x09, 0x04, 0xD0, 0x00, 0x34};
     Bytes t = toUtf16le(text);

@@ -66,6 +66,12 @@ Bytes frame(std::uint8_t type, const Bytes& payload, std::size_t packetSize = 40
 Bytes allHeaders();
 // A SQL batch message: the headers, then the text in UTF-16.
 Bytes sqlBatch(const std::string& sql);
+// An RPC message calling a well-known procedure (10: sp_executesql) with unnamed parameters,
+// each given as type info and value.
+Bytes rpcCall(std::uint16_t procId, const std::vector<Bytes>& params);
+// The whole messages at the start of a byte stream, each as its packets; *used: their length.
+// Stops at the first packet that is cut off or cannot be one.
+std::vector<Bytes> wholeMessages(const Bytes& stream, std::size_t* used = nullptr);
 // Type info and value of an NVARCHAR parameter, as the driver sends it.
 Bytes nvarcharParam(const std::string& text);
 // A TCP socket connected to 127.0.0.1:port, or -1.
