@@ -1,6 +1,7 @@
 // The tree view: caller ids, its two exceptions, order of children, subtree records, the
 // expand-end listener driven by real clicks, and trees too deep for recursion.
 
+#include "platform/core/mainStack.h"
 #include "platform/ui/formWindow.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/treeViewControl.h"
@@ -9,7 +10,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <memory>
 
 using platform::treeViewControl;
@@ -48,6 +49,20 @@ QString shape(const treeViewControl::tree& t) {
     return s;
 }
 
+// The item at that row path in the view, e.g. {0, 1}: the second child of the first item.
+QModelIndex at(QTreeView* view, std::initializer_list<int> rows) {
+    QModelIndex index;
+    for (int row : rows)
+        index = view->model()->index(row, 0, index);
+    return index;
+}
+QString textAt(QTreeView* view, std::initializer_list<int> rows) {
+    return at(view, rows).data().toString();
+}
+bool boldAt(QTreeView* view, std::initializer_list<int> rows) {
+    return at(view, rows).data(Qt::FontRole).value<QFont>().bold();
+}
+
 // The exception's description and its one named value, or "none".
 QString raised(const std::function<void()>& call) {
     try {
@@ -74,6 +89,7 @@ private slots:
     void lookupsRaiseForUnknownIds();
     void deleteAllItemsFreesIds();
     void itemZeroIsMadeAtTopLevel();
+    void deepItemsScrollIntoViewSideways_data();
     void deepItemsScrollIntoViewSideways();
     void setItemChangesOnlyWhatItIsGiven();
     void expandEndListenerFollowsUserClicks();
@@ -107,7 +123,7 @@ void treeViewTest::insertRaisesAndLeavesTreeUnchanged() {
     QCOMPARE(raised([&] { f.add(id, parent, "X"); }), expected);
     QCOMPARE(shape(f.tree->getPart(1)), before);
     QCOMPARE(f.tree->itemCount(), std::size_t(2));
-    QCOMPARE(f.tree->treeWidget()->topLevelItemCount(), 1);
+    QCOMPARE(f.tree->treeView()->model()->rowCount(), 1);
 }
 
 void treeViewTest::childrenStandInPlacementOrder() {
@@ -119,14 +135,14 @@ void treeViewTest::childrenStandInPlacementOrder() {
     f.add(2, 1, "a1");
     f.add(20, 0, "second root");
     QCOMPARE(shape(f.tree->getPart(10)), QString("10:root[3:c,1:a[2:a1],4294967295:max]"));
-    QCOMPARE(f.tree->treeWidget()->topLevelItem(1)->text(0), QString("second root"));
+    QCOMPARE(textAt(f.tree->treeView(), {1}), QString("second root"));
 }
 
 void treeViewTest::getPartCarriesFlagsBitmapsAndCurrentTexts() {
     fixture f;
     f.tree->insertItem(1, 0, treeViewControl::last, "├ 1", expandedBold, 10021, 10022);
     f.tree->insertItem(2, 1, treeViewControl::last, "p", expandedOnly, 7, 8);
-    f.tree->treeWidget()->topLevelItem(0)->child(0)->setText(0, "edited");
+    f.tree->setItem(2, {"edited", expandedOnly, 7, 8});
 
     const treeViewControl::tree part = f.tree->getPart(1);
     QCOMPARE(part.flags, expandedBold);
@@ -138,8 +154,8 @@ void treeViewTest::getPartCarriesFlagsBitmapsAndCurrentTexts() {
     QCOMPARE(part.children[0].flags, expandedOnly);
     QCOMPARE(part.children[0].bitmap, 7);
     QCOMPARE(part.children[0].selectedBitmap, 8);
-    QVERIFY(f.tree->treeWidget()->topLevelItem(0)->font(0).bold());
-    QVERIFY(!f.tree->treeWidget()->topLevelItem(0)->child(0)->font(0).bold());
+    QVERIFY(boldAt(f.tree->treeView(), {0}));
+    QVERIFY(!boldAt(f.tree->treeView(), {0, 0}));
 }
 
 void treeViewTest::lookupsRaiseForUnknownIds_data() {
@@ -174,7 +190,7 @@ void treeViewTest::deleteAllItemsFreesIds() {
     f.add(2, 1, "B");
     f.tree->deleteAllItems();
     QCOMPARE(f.tree->itemCount(), std::size_t(0));
-    QCOMPARE(f.tree->treeWidget()->topLevelItemCount(), 0);
+    QCOMPARE(f.tree->treeView()->model()->rowCount(), 0);
     QCOMPARE(raised([&] { f.tree->getPart(1); }), QString("Bad item identifier|itemId=1"));
     f.add(2, 0, "B again");
     f.add(1, 2, "A again");
@@ -197,8 +213,8 @@ void treeViewTest::setItemChangesOnlyWhatItIsGiven() {
     f.tree->setItem(1, {"plain", {}, 5, 6});
     const treeViewControl::item plain = f.tree->getItem(1);
     QCOMPARE(plain.flags, std::vector<treeViewControl::itemStateFlag>{});
-    QVERIFY(!f.tree->treeWidget()->topLevelItem(0)->isExpanded());
-    QVERIFY(!f.tree->treeWidget()->topLevelItem(0)->font(0).bold());
+    QVERIFY(!f.tree->treeView()->isExpanded(at(f.tree->treeView(), {0})));
+    QVERIFY(!boldAt(f.tree->treeView(), {0}));
     QCOMPARE(plain.bitmap, 5);
     QCOMPARE(plain.selectedBitmap, 6);
 }
@@ -220,19 +236,19 @@ void treeViewTest::expandEndListenerFollowsUserClicks() {
     });
     f.form->setRect({0, 0, 220, 220});
     f.form->show();
-    QTreeWidget* w = f.tree->treeWidget();
+    QTreeView* w = f.tree->treeView();
     QVERIFY(QTest::qWaitForWindowExposed(w->window()));
 
     // The user collapses B with the left arrow key, expands it again by a click on its branch
     // sign and collapses A with the left arrow key.
-    QTreeWidgetItem* b = w->topLevelItem(0)->child(0);
-    w->setCurrentItem(b);
+    const QModelIndex b = at(w, {0, 0});
+    w->setCurrentIndex(b);
     QTest::keyClick(w, Qt::Key_Left);
-    const QRect r = w->visualItemRect(b);
+    const QRect r = w->visualRect(b);
     QVERIFY(r.isValid());
     QTest::mouseClick(w->viewport(), Qt::LeftButton, {},
                       QPoint(r.left() - w->indentation() / 2, r.center().y()));
-    w->setCurrentItem(w->topLevelItem(0));
+    w->setCurrentIndex(at(w, {0}));
     QTest::keyClick(w, Qt::Key_Left);
     using call = std::tuple<itemId, bool, QString>;
     const std::vector<call> expected{{2, false, "first"}, {2, false, "second"},
@@ -286,10 +302,11 @@ void treeViewTest::picturesComeFromTheResourceRegistry() {
     f.tree->insertItem(1, 0, treeViewControl::last, "known", expandedOnly, 4711, 4711);
     // A picture that no resource provides shows nothing and raises nothing.
     f.tree->insertItem(2, 0, treeViewControl::last, "unknown", expandedOnly, 4712, 4712);
-    QTreeWidget* w = f.tree->treeWidget();
-    const QImage shown = w->topLevelItem(0)->icon(0).pixmap(16, 16).toImage();
+    QTreeView* w = f.tree->treeView();
+    const QImage shown =
+        at(w, {0}).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
     QCOMPARE(shown.pixelColor(8, 8), QColor(Qt::red));
-    QVERIFY(w->topLevelItem(1)->icon(0).isNull());
+    QVERIFY(at(w, {1}).data(Qt::DecorationRole).value<QIcon>().isNull());
     QCOMPARE(f.tree->getItem(2).bitmap, 4712);
 }
 
@@ -299,8 +316,8 @@ void treeViewTest::itemZeroIsMadeAtTopLevel() {
     f.add(0, 1, "zero");
     f.add(2, 0, "B"); // parent 0 is top level, never item 0
     QCOMPARE(f.tree->itemCount(), std::size_t(3));
-    QCOMPARE(f.tree->treeWidget()->topLevelItemCount(), 2);
-    QCOMPARE(f.tree->treeWidget()->topLevelItem(0)->child(0)->text(0), QString("zero"));
+    QCOMPARE(f.tree->treeView()->model()->rowCount(), 2);
+    QCOMPARE(textAt(f.tree->treeView(), {0, 0}), QString("zero"));
     QCOMPARE(raised([&] { f.add(0, 0, "again"); }),
              QString("Item with the same identifier already exists|Item=0"));
     // Id 0 names no item to read, even when an item carries it.
@@ -309,26 +326,53 @@ void treeViewTest::itemZeroIsMadeAtTopLevel() {
     QCOMPARE(f.tree->getPart(1).children.at(0).text, QString("zero"));
 }
 
-// A chain deeper than the tree is wide: its deepest label can still be scrolled to and read.
+void treeViewTest::deepItemsScrollIntoViewSideways_data() {
+    QTest::addColumn<int>("depth");
+    QTest::newRow("deeper than the tree is wide") << 60;
+    QTest::newRow("fifty thousand levels") << 50000;
+}
+
+// A chain deeper than the tree is wide: every label, the deepest too, can be scrolled to and
+// read on screen.
 void treeViewTest::deepItemsScrollIntoViewSideways() {
+    QFETCH(int, depth);
     fixture f;
-    constexpr itemId depth = 60;
-    for (itemId id = 1; id <= depth; ++id)
+    for (itemId id = 1; id <= itemId(depth); ++id)
         f.add(id, id - 1, QStringLiteral("level %1").arg(id));
     f.form->show();
-    QTreeWidget* w = f.tree->treeWidget();
+    QTreeView* w = f.tree->treeView();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QTreeWidgetItem* deepest = w->topLevelItem(0);
-    while (deepest->childCount() > 0)
-        deepest = deepest->child(0);
+    QModelIndex deepest = at(w, {0});
+    while (w->model()->rowCount(deepest) > 0)
+        deepest = w->model()->index(0, 0, deepest);
+    QCOMPARE(deepest.data().toString(), QStringLiteral("level %1").arg(depth));
 
-    w->scrollToItem(deepest);
+    const QString middleText = QStringLiteral("level %1").arg(depth / 2 + 1);
+    const QModelIndex middle =
+        w->model()->match(at(w, {0}), Qt::DisplayRole, middleText, 1, Qt::MatchRecursive).value(0);
+    for (const QModelIndex& item : {deepest, middle, at(w, {0})}) {
+        w->scrollTo(item);
+        QApplication::processEvents();
+        const QRect r = w->visualRect(item);
+        const int textWidth = w->fontMetrics().horizontalAdvance(item.data().toString());
+        QVERIFY2(w->viewport()->rect().contains(QRect(r.topLeft(), QSize(textWidth, r.height()))),
+                 qPrintable(item.data().toString() + " is not on screen"));
+        QCOMPARE(w->indexAt(r.center()), item);
+    }
+    w->scrollTo(deepest);
     QApplication::processEvents();
     const int needed =
-        w->indentation() * int(depth) + w->fontMetrics().horizontalAdvance(deepest->text(0));
+        w->indentation() * depth + w->fontMetrics().horizontalAdvance(deepest.data().toString());
     QVERIFY2(w->header()->sectionSize(0) >= needed, "the deepest label is cut off");
     QVERIFY(w->horizontalScrollBar()->maximum() > 0);
 }
 
-QTEST_MAIN(treeViewTest)
+int main(int argc, char** argv) {
+    // As the program does: Qt lays out deep trees with one call per level.
+    platform::reserveMainStack();
+    QApplication app(argc, argv);
+    treeViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "treeViewTest.moc"

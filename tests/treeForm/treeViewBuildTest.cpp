@@ -3,6 +3,7 @@
 
 #include "derivationRows.h"
 #include "fakeTree.h"
+#include "formProbe.h"
 #include "platform/core/exception.h"
 #include "platform/ui/formWindow.h"
 #include "resources/resourceIdentifiers.h"
@@ -10,7 +11,7 @@
 #include "treeForm/tableRows.h"
 #include "treeForm/treeViewTarget.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace treeFormTest;
@@ -77,10 +78,11 @@ private slots:
 
         QCOMPARE(tree->itemCount(), model.size());
         QCOMPARE(rows, modelRows);
-        QTreeWidget* view = tree->treeWidget();
-        QCOMPARE(std::size_t(view->topLevelItemCount()), model.topLevel().size());
+        QTreeView* view = tree->treeView();
+        QCOMPARE(std::size_t(view->model()->rowCount()), model.topLevel().size());
         for (std::size_t i = 0; i < model.topLevel().size(); ++i) {
-            QCOMPARE(view->topLevelItem(int(i))->text(0), model.label(model.topLevel()[i]).text);
+            QCOMPARE(view->model()->index(int(i), 0).data().toString(),
+                     model.label(model.topLevel()[i]).text);
             compareSubtree(model, model.topLevel()[i], tree->getPart(model.topLevel()[i]));
         }
     }
@@ -166,15 +168,21 @@ private slots:
         tree->addExpandEndListener([&](ctl* source, ctl::itemId id, bool expandedNow) {
             relabel.onExpand(source, id, expandedNow);
         });
-        QTreeWidget* view = tree->treeWidget();
+        QTreeView* view = tree->treeView();
         auto key = [&](const QString& text, Qt::Key k) {
-            const auto found = view->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-            QVERIFY2(!found.isEmpty(), qPrintable(text));
-            view->setCurrentItem(found.front());
+            const QModelIndex found = findItem(view, text);
+            QVERIFY2(found.isValid(), qPrintable(text));
+            view->setCurrentIndex(found);
             QTest::keyClick(view, k);
         };
         // The tree item picture, 16 by 16, on every item.
-        QCOMPARE(view->topLevelItem(0)->icon(0).availableSizes().value(0), QSize(16, 16));
+        QCOMPARE(view->model()
+                     ->index(0, 0)
+                     .data(Qt::DecorationRole)
+                     .value<QIcon>()
+                     .availableSizes()
+                     .value(0),
+                 QSize(16, 16));
         key("A", Qt::Key_Left);
         QCOMPARE(tree->getItem(1).text, QStringLiteral("A(B(D),C)"));
         QCOMPARE(tree->getItem(1).flags, std::vector<ctl::itemStateFlag>{});
