@@ -6,6 +6,8 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/treeViewControl.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -96,6 +98,7 @@ private slots:
     void programmaticChangesCallNoListener();
     void deepChainNeedsNoRecursion();
     void picturesComeFromTheResourceRegistry();
+    void screenReadersReadRowsTextsAndState();
 };
 
 void treeViewTest::insertRaisesAndLeavesTreeUnchanged_data() {
@@ -365,6 +368,63 @@ void treeViewTest::deepItemsScrollIntoViewSideways() {
         w->indentation() * depth + w->fontMetrics().horizontalAdvance(deepest.data().toString());
     QVERIFY2(w->header()->sectionSize(0) >= needed, "the deepest label is cut off");
     QVERIFY(w->horizontalScrollBar()->maximum() > 0);
+}
+
+namespace {
+
+// A row of the tree as a screen reader reads it: text, then "+" expanded, "-" collapsed, and
+// nothing for an item that can be neither.
+QStringList readAloud(QTreeView* view) {
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(view);
+    if (!tree || tree->role() != QAccessible::Tree || !tree->tableInterface())
+        return {"no accessible tree"};
+    QAccessibleTableInterface* table = tree->tableInterface();
+    QStringList rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QAccessibleInterface* cell = table->cellAt(r, 0);
+        if (!cell)
+            return rows << "no cell";
+        const QAccessible::State state = cell->state();
+        QString row = cell->text(QAccessible::Name);
+        if (state.expandable)
+            row += state.expanded ? u'+' : u'-';
+        else if (state.expanded || state.collapsed)
+            row += u'?';
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+// Screen readers reach the items through Qt's accessibility: the rows on screen, their whole
+// texts, however long, and whether each can be and is expanded.
+void treeViewTest::screenReadersReadRowsTextsAndState() {
+    fixture f;
+    f.add(1, 0, "A");
+    f.add(2, 1, "B");
+    f.add(3, 2, "C");
+    f.add(4, 1, "D");
+    f.add(5, 0, "E", {});
+    f.add(6, 5, "F");
+    f.form->show();
+    QTreeView* w = f.tree->treeView();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(readAloud(w), (QStringList{"A+", "B+", "C", "D", "E-"}));
+
+    // The user folds B; its folded text is long and drawn cut, but read whole.
+    const QString folded = "B(" + QString(20000, u'x') + ")";
+    f.tree->addExpandEndListener([&](treeViewControl*, itemId id, bool expandedNow) {
+        if (id == 2 && !expandedNow)
+            f.tree->setItem(2, {folded, {}, 10021, 10021});
+    });
+    w->setCurrentIndex(at(w, {0, 0}));
+    QTest::keyClick(w, Qt::Key_Left);
+    QApplication::processEvents();
+    QCOMPARE(readAloud(w), (QStringList{"A+", folded + "-", "D", "E-"}));
+    w->setCurrentIndex(at(w, {1}));
+    QTest::keyClick(w, Qt::Key_Right);
+    QCOMPARE(readAloud(w), (QStringList{"A+", folded + "-", "D", "E+", "F"}));
 }
 
 int main(int argc, char** argv) {
