@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <memory>
+#include <sys/resource.h>
 
 using platform::treeViewControl;
 using itemId = treeViewControl::itemId;
@@ -63,6 +64,35 @@ QString textAt(QTreeView* view, std::initializer_list<int> rows) {
 }
 bool boldAt(QTreeView* view, std::initializer_list<int> rows) {
     return at(view, rows).data(Qt::FontRole).value<QFont>().bold();
+}
+
+// The process's stack limit lowered for a while (the kernel checks it as the stack grows).
+class stackLimit {
+public:
+    explicit stackLimit(std::size_t bytes) {
+        getrlimit(RLIMIT_STACK, &before_);
+        rlimit lowered = before_;
+        lowered.rlim_cur = std::min<rlim_t>(bytes, before_.rlim_cur);
+        setrlimit(RLIMIT_STACK, &lowered);
+    }
+    ~stackLimit() { setrlimit(RLIMIT_STACK, &before_); }
+
+private:
+    rlimit before_{};
+};
+
+// Every label of a subtree in one walk of the part, in no particular order.
+QStringList itemLabels(const treeViewControl::part& part) {
+    QStringList labels;
+    std::vector<treeViewControl::part::node> pending{part.top()};
+    while (!pending.empty()) {
+        const treeViewControl::part::node n = pending.back();
+        pending.pop_back();
+        labels << part.text(n);
+        for (treeViewControl::part::node child : part.children(n))
+            pending.push_back(child);
+    }
+    return labels;
 }
 
 // The exception's description and its one named value, or "none".
@@ -274,7 +304,9 @@ void treeViewTest::programmaticChangesCallNoListener() {
 }
 
 void treeViewTest::deepChainNeedsNoRecursion() {
-    // Deeper than a recursive walk of Qt's items or of the records could go on an 8 MB stack.
+    // Deeper than a recursive walk of the items or of the records could go on an 8 MB stack,
+    // the usual limit, which holds here whatever this test program raised it to.
+    const stackLimit usual(std::size_t(8) << 20);
     constexpr itemId depth = 200000;
     fixture f;
     for (itemId id = 1; id <= depth; ++id)
@@ -290,10 +322,13 @@ void treeViewTest::deepChainNeedsNoRecursion() {
         QCOMPARE(seen, depth);
         QCOMPARE(t->text, QString::number(depth));
     }
+    QCOMPARE(itemLabels(f.tree->readPart(1)).size(), qsizetype(depth));
     f.tree->deleteAllItems();
     QCOMPARE(f.tree->itemCount(), std::size_t(0));
     for (itemId id = 1; id <= depth; ++id)
         f.add(id, id - 1, QString::number(id));
+    // Events processed while the form is hidden lay nothing out.
+    QApplication::processEvents();
     // The form goes with its full tree at the end of the test.
 }
 
