@@ -55,6 +55,29 @@ treeItemView::treeItemView() : items_(new treeItemModel) {
     header()->setSectionResizeMode(QHeaderView::Fixed);
     // Deep items lie far to the right.
     header()->setMaximumSectionSize(std::numeric_limits<int>::max() / 4);
+    connect(items_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                for (int row = from.row(); row <= to.row(); ++row)
+                    widths_.remove(from.siblingAtRow(row).internalId());
+            });
+    connect(items_, &QAbstractItemModel::modelReset, this, [this] { widths_.clear(); });
+}
+
+void treeItemView::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        widths_.clear();
+    QTreeView::changeEvent(e);
+}
+
+int treeItemView::contentWidth(const QModelIndex& index) {
+    const auto known = widths_.constFind(index.internalId());
+    if (known != widths_.constEnd())
+        return *known;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int width = itemDelegate()->sizeHint(option, index).width();
+    widths_.insert(index.internalId(), width);
+    return width;
 }
 
 bool treeItemView::event(QEvent* e) {
@@ -91,14 +114,11 @@ void treeItemView::fitColumn() {
     QScrollBar* sideways = horizontalScrollBar();
     const int height = viewport()->height() + (sideways->isVisible() ? sideways->height() : 0);
     int needed = viewport()->width();
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
     for (QModelIndex i = indexAt(QPoint(0, 0)); i.isValid(); i = indexBelow(i)) {
         const QRect r = visualRect(i);
         if (r.top() >= height)
             break;
-        needed = std::max(needed, r.left() + horizontalOffset() +
-                                      itemDelegate()->sizeHint(option, i).width());
+        needed = std::max(needed, r.left() + horizontalOffset() + contentWidth(i));
     }
     if (needed != header()->sectionSize(0)) {
         header()->resizeSection(0, needed);
@@ -119,10 +139,7 @@ void treeItemView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // picture and the beginning of its text into view instead.
     const QRect r = visualRect(index);
     const int itemStart = r.left() - indentation();
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const int textRoom = std::min(viewport()->width() - indentation(),
-                                  itemDelegate()->sizeHint(option, index).width());
+    const int textRoom = std::min(viewport()->width() - indentation(), contentWidth(index));
     if (itemStart < 0 || r.left() + textRoom > viewport()->width())
         horizontalScrollBar()->setValue(itemStart + horizontalOffset());
 }

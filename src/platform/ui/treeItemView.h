@@ -38,12 +38,16 @@ public:
 protected:
     bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     // Sets the column to the width the rows on screen need, at least the viewport's.
     void fitColumn();
+    // The width an item's picture and text take, measured once until they change.
+    int contentWidth(const QModelIndex& index);
 
     treeItemModel* items_;
+    QHash<quintptr, int> widths_;
 };
 
 } // namespace platform::detail

@@ -177,11 +177,14 @@ void treeViewControl::setItem(itemId id, const item& values) {
     if (model.childrenOf(n).empty())
         return;
     v->catchUp();
+    const QModelIndex index = model.indexOf(n);
+    if (v->isExpanded(index) == expandedNow)
+        return;
     ++v->quiet;
     if (expandedNow)
-        v->expand(model.indexOf(n));
+        v->expand(index);
     else
-        v->collapse(model.indexOf(n));
+        v->collapse(index);
     --v->quiet;
 }
 

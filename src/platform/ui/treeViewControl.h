@@ -2,6 +2,10 @@
 // A tree view whose items are addressed by the caller's unsigned ids. Ids are unique within the
 // tree; parent id 0 stands for the top level. Unknown or duplicate ids raise, leaving the tree
 // unchanged.
+//
+// Only an item with children is shown expanded or collapsed, and only such an item can be
+// expanded or collapsed by the user. A childless item keeps the expanded flag it was given, for
+// getItem and getPart to report, and shows it once children come.
 
 #include "platform/ui/controlSupport.h"
 
@@ -88,7 +92,7 @@ public:
     part readPart(itemId id) const;
 
     item getItem(itemId id) const;
-    // Sets text, state and both bitmaps of an item.
+    // Sets text, state and both bitmaps of an item; the listeners are not called.
     void setItem(itemId id, const item& values);
 
     bool hasItem(itemId id) const;
