@@ -10,7 +10,9 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTreeView>
 #include <memory>
@@ -129,6 +131,8 @@ private slots:
     void deepChainNeedsNoRecursion();
     void picturesComeFromTheResourceRegistry();
     void screenReadersReadRowsTextsAndState();
+    void longTextsLookAsIfDrawnWhole_data();
+    void longTextsLookAsIfDrawnWhole();
 };
 
 void treeViewTest::insertRaisesAndLeavesTreeUnchanged_data() {
@@ -460,6 +464,57 @@ void treeViewTest::screenReadersReadRowsTextsAndState() {
     w->setCurrentIndex(at(w, {1}));
     QTest::keyClick(w, Qt::Key_Right);
     QCOMPARE(readAloud(w), (QStringList{"A+", folded + "-", "D", "E+", "F"}));
+}
+
+void treeViewTest::longTextsLookAsIfDrawnWhole_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<Qt::TextElideMode>("elide");
+    QTest::newRow("short") << 40 << 20 << 300 << Qt::ElideRight;
+    QTest::newRow("elided in the cell") << 3000 << 20 << 200 << Qt::ElideRight;
+    QTest::newRow("cell wider than the view") << 3000 << 20 << 40000 << Qt::ElideRight;
+    QTest::newRow("cell scrolled far left") << 20000 << -30000 << 150000 << Qt::ElideRight;
+    QTest::newRow("whole text fits the wide cell") << 300 << -200 << 40000 << Qt::ElideRight;
+    QTest::newRow("cut off unelided") << 3000 << 20 << 200 << Qt::ElideNone;
+    QTest::newRow("elided in the middle") << 3000 << 20 << 200 << Qt::ElideMiddle;
+    QTest::newRow("elided on the left") << 3000 << 20 << 200 << Qt::ElideLeft;
+}
+
+// The view draws only the beginning of a long text that can be seen; on screen it looks
+// exactly as the whole text drawn by Qt's own delegate, elided where the cell ends.
+void treeViewTest::longTextsLookAsIfDrawnWhole() {
+    QFETCH(int, length);
+    QFETCH(int, left);
+    QFETCH(int, width);
+    QFETCH(Qt::TextElideMode, elide);
+    fixture f;
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += QStringLiteral("¬(p%1,˅(q,r)),").arg(i);
+    text.truncate(length);
+    f.add(1, 0, text, expandedBold);
+    f.form->show();
+    QTreeView* w = f.tree->treeView();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QStyleOptionViewItem option;
+    option.initFrom(w);
+    option.widget = w;
+    option.font = w->font();
+    option.rect = QRect(left, 0, width, 20);
+    option.textElideMode = elide;
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    const QModelIndex index = at(w, {0});
+    auto drawn = [&](const QAbstractItemDelegate& delegate) {
+        QImage image(w->viewport()->width(), 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, index);
+        return image;
+    };
+    const QStyledItemDelegate whole;
+    QCOMPARE(drawn(*w->itemDelegate()), drawn(whole));
+    QCOMPARE(index.data().toString(), text);
 }
 
 int main(int argc, char** argv) {

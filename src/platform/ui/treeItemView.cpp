@@ -22,11 +22,19 @@ void visibleTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                 const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    if (opt.text.size() > shortText) {
-        // A beginning wider than the cell looks the same once the style has elided it.
+    // Cut where the style would elide on the right or cut off: not where it keeps the end.
+    const bool endUnseen =
+        opt.textElideMode == Qt::ElideRight || opt.textElideMode == Qt::ElideNone;
+    if (opt.text.size() > shortText && endUnseen) {
+        // A beginning that reaches past the cell, or past the viewport's right edge, looks the
+        // same on screen once the style has drawn it, elided or not.
+        int visibleRight = opt.rect.right();
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(opt.widget))
+            visibleRight = std::min(visibleRight, view->viewport()->width());
+        const int room = std::max(0, visibleRight - opt.rect.left());
         const QFontMetrics metrics(opt.font);
-        const int room = opt.rect.width();
-        qsizetype length = std::max<qsizetype>(shortText, room / 2 + 8);
+        qsizetype length =
+            std::max<qsizetype>(shortText, room / std::max(1, metrics.averageCharWidth()) + 16);
         while (length < opt.text.size() &&
                metrics.horizontalAdvance(QStringView(opt.text).left(length).toString()) <= room)
             length *= 2;
