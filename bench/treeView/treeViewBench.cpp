@@ -6,7 +6,8 @@
 // - resident memory added by a 100k load, each side in a process of its own (at most 1.3);
 // - collapse of the top node against the plain widget collapsing it and setting the same folded
 //   text (at most 2); expand back, and collapse and expand near a leaf (at most 1.5).
-// "Painted" means the view's viewport repainted at once. Times are the best of several runs.
+// "Painted" means the view's viewport repainted at once. Times are the best of 5 runs (11 for
+// folds).
 //
 // Usage: bench_treeView [nodes for bushy, default 100000] [nodes for chain, default 20000]
 
@@ -41,6 +42,8 @@ using treeViewBench::plainTree;
 namespace {
 
 constexpr int runs = 5;
+// A fold takes a millisecond or two near a leaf: more tries, so that the best is not noise.
+constexpr int foldRuns = 11;
 
 // The form's tree control as the proof tree form makes it, shown.
 struct ourTree {
@@ -130,7 +133,7 @@ void foldAndUnfold(const QString& name, const QModelIndex& ourIndex, ourTree& ou
     const QString label = item->text(0);
     QString fold;
     double oursCollapse = 1e300, oursExpand = 1e300, plainCollapse = 1e300, plainExpand = 1e300;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < foldRuns; ++i) {
         oursCollapse = std::min(oursCollapse, bench::bestOf(1, [&] {
                                     view.collapse(ourIndex);
                                     paint(view);
@@ -288,7 +291,7 @@ int main(int argc, char** argv) {
 
     auto ours = std::make_unique<ourTree>();
     plainTree plain(ours->view().font(), ours->view().size());
-    std::printf("%-44s %10s %10s %7s %6s\n", "best of 5, ms (memory: MB)", "Tessaly", "plain",
+    std::printf("%-44s %10s %10s %7s %6s\n", "best of 5 or 11, ms (MB)", "Tessaly", "plain",
                 "ratio", "goal");
     const rowStore bushyRows = rowsOf(shape::bushy, bushy);
     const rowStore chainRows = rowsOf(shape::chain, chain);
