@@ -35,8 +35,7 @@ void visibleTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         const QFontMetrics metrics(opt.font);
         qsizetype length =
             std::max<qsizetype>(shortText, room / std::max(1, metrics.averageCharWidth()) + 16);
-        while (length < opt.text.size() &&
-               metrics.horizontalAdvance(QStringView(opt.text).left(length).toString()) <= room)
+        while (length < opt.text.size() && metrics.horizontalAdvance(opt.text, int(length)) <= room)
             length *= 2;
         if (length < opt.text.size())
             opt.text.truncate(length);
