@@ -14,7 +14,8 @@ void itemLabels::onExpand(platform::treeViewControl* /*source*/, itemId id, bool
 std::optional<QString> itemLabels::itemStatusName(itemId id, bool expandedNow) const {
     if (expandedNow)
         return itemname_.earliest(QString::number(id));
-    return treeStrNew(treeview_.getPart(id), QString());
+    // The subtree text read in place: what treeStrNew gives for getPart's copy and no string.
+    return subtreeText(treeview_.readPart(id));
 }
 
 QString itemLabels::initTreeStr(const QString& label, const QString& joinedChildren) {
@@ -33,17 +34,78 @@ QStringList itemLabels::treeListStringList(const std::vector<tree>& subtrees) {
 
 namespace {
 
+// A subtree as tree records.
+struct recordSource {
+    using node = const itemLabels::tree*;
+    const QString& text(node n) const { return n->text; }
+    std::size_t childCount(node n) const { return n->children.size(); }
+    node child(node n, std::size_t i) const { return &n->children[i]; }
+};
+
+// A subtree read in place from the tree view.
+struct partSource {
+    using node = platform::treeViewControl::part::node;
+    const platform::treeViewControl::part& part;
+    const QString& text(node n) const { return part.text(n); }
+    std::size_t childCount(node n) const { return part.children(n).size(); }
+    node child(node n, std::size_t i) const { return part.children(n)[i]; }
+};
+
 // Whether the children of a node join to the empty text: no children, or one child whose own
 // text is empty, and so on down.
-bool childrenFoldToNothing(const itemLabels::tree& node) {
-    const itemLabels::tree* p = &node;
+template <class source> bool childrenFoldToNothing(const source& s, typename source::node p) {
     for (;;) {
-        if (p->children.empty())
+        const std::size_t n = s.childCount(p);
+        if (n == 0)
             return true;
-        if (p->children.size() != 1 || !p->children.front().text.isEmpty())
+        if (n != 1 || !s.text(s.child(p, 0)).isEmpty())
             return false;
-        p = &p->children.front();
+        p = s.child(p, 0);
     }
+}
+
+// The same text as initTreeStr(text, treeListStringList(children).join(",")) at every node,
+// written out in one walk with an explicit stack. done(node, text, from, to) is told where each
+// node's own text lies as soon as it is written.
+template <class source, class listener>
+QString writeSubtree(const source& s, typename source::node top, const listener& done) {
+    using node = typename source::node;
+    QString out;
+    struct open {
+        node at;
+        qsizetype from;
+        std::size_t next;
+    };
+    std::vector<open> stack;
+    // A node whose children fold to nothing shows its text alone; the answer for a lone child
+    // with an empty text is its parent's, so each node is looked at a bounded number of times.
+    auto enter = [&](node n, std::optional<bool> foldsToNothing) {
+        const qsizetype from = out.size();
+        out += s.text(n);
+        if (foldsToNothing.value_or(childrenFoldToNothing(s, n))) {
+            done(n, out, from, out.size());
+            return;
+        }
+        out += u'(';
+        stack.push_back({n, from, 0});
+    };
+    enter(top, std::nullopt);
+    while (!stack.empty()) {
+        open& last = stack.back();
+        const std::size_t count = s.childCount(last.at);
+        if (last.next == count) {
+            out += u')';
+            done(last.at, out, last.from, out.size());
+            stack.pop_back();
+            continue;
+        }
+        if (last.next > 0)
+            out += u',';
+        const node child = s.child(last.at, last.next++);
+        const bool loneEmpty = count == 1 && s.text(child).isEmpty();
+        enter(child, loneEmpty ? std::optional<bool>(false) : std::nullopt);
+    }
+    return out;
 }
 
 } // namespace
@@ -55,46 +117,16 @@ QString itemLabels::treeStrNew(const tree& subtree, const QString& given) {
 }
 
 QString itemLabels::subtreeText(const tree& subtree, const spanListener& done) {
-    // The same text as initTreeStr(text, treeListStringList(children).join(",")) at every
-    // node, written out in one walk with an explicit stack.
-    QString out;
-    struct open {
-        const tree* node;
-        qsizetype from;
-        std::size_t next;
-    };
-    std::vector<open> stack;
-    // A node whose children fold to nothing shows its text alone; the answer for a lone child
-    // with an empty text is its parent's, so each node is looked at a bounded number of times.
-    auto enter = [&](const tree& node, std::optional<bool> foldsToNothing) {
-        const qsizetype from = out.size();
-        out += node.text;
-        if (foldsToNothing.value_or(childrenFoldToNothing(node))) {
-            if (done)
-                done(node, out, from, out.size());
-            return;
-        }
-        out += u'(';
-        stack.push_back({&node, from, 0});
-    };
-    enter(subtree, std::nullopt);
-    while (!stack.empty()) {
-        open& top = stack.back();
-        const auto& children = top.node->children;
-        if (top.next == children.size()) {
-            out += u')';
-            if (done)
-                done(*top.node, out, top.from, out.size());
-            stack.pop_back();
-            continue;
-        }
-        if (top.next > 0)
-            out += u',';
-        const tree& child = children[top.next++];
-        const bool loneEmpty = children.size() == 1 && child.text.isEmpty();
-        enter(child, loneEmpty ? std::optional<bool>(false) : std::nullopt);
-    }
-    return out;
+    return writeSubtree(recordSource{}, &subtree,
+                        [&](const tree* node, const QString& text, qsizetype from, qsizetype to) {
+                            if (done)
+                                done(*node, text, from, to);
+                        });
+}
+
+QString itemLabels::subtreeText(const platform::treeViewControl::part& subtree) {
+    return writeSubtree(partSource{subtree}, subtree.top(),
+                        [](partSource::node, const QString&, qsizetype, qsizetype) {});
 }
 
 } // namespace treeFormCore

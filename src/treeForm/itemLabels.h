@@ -34,6 +34,8 @@ public:
     using spanListener =
         std::function<void(const tree& node, const QString& text, qsizetype from, qsizetype to)>;
     static QString subtreeText(const tree& subtree, const spanListener& done = {});
+    // The same text, read where the subtree stands in the tree view.
+    static QString subtreeText(const platform::treeViewControl::part& subtree);
     static QStringList treeListStringList(const std::vector<tree>& subtrees);
     static QString initTreeStr(const QString& label, const QString& joinedChildren);
 

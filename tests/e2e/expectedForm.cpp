@@ -71,7 +71,7 @@ void expectedTree::addItems(QJsonArray& items, std::uint32_t id, int depth) cons
     const node& n = nodes_.at(id);
     items.append(QJsonObject{{QStringLiteral("depth"), depth},
                              {QStringLiteral("text"), n.label},
-                             {QStringLiteral("expanded"), true},
+                             {QStringLiteral("expanded"), !n.children.empty()},
                              {QStringLiteral("bold"), n.bold}});
     for (std::uint32_t child : n.children)
         addItems(items, child, depth + 1);

@@ -20,7 +20,8 @@ class expectedTree {
 public:
     explicit expectedTree(const rows& derivation);
 
-    // Every item in display order: {"depth", "text", "expanded", "bold"}.
+    // Every item in display order: {"depth", "text", "expanded", "bold"}; each item with
+    // children is expanded, as the build leaves it.
     QJsonArray items() const;
     // The one-line text of a node's subtree: label(child,child...). Throws for an unknown id.
     QString oneLine(const QString& idText) const;

@@ -1,16 +1,22 @@
 // The tree view: caller ids, its two exceptions, order of children, subtree records, the
 // expand-end listener driven by real clicks, and trees too deep for recursion.
 
+#include "platform/core/mainStack.h"
 #include "platform/ui/formWindow.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/treeViewControl.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <memory>
+#include <sys/resource.h>
 
 using platform::treeViewControl;
 using itemId = treeViewControl::itemId;
@@ -48,6 +54,49 @@ QString shape(const treeViewControl::tree& t) {
     return s;
 }
 
+// The item at that row path in the view, e.g. {0, 1}: the second child of the first item.
+QModelIndex at(QTreeView* view, std::initializer_list<int> rows) {
+    QModelIndex index;
+    for (int row : rows)
+        index = view->model()->index(row, 0, index);
+    return index;
+}
+QString textAt(QTreeView* view, std::initializer_list<int> rows) {
+    return at(view, rows).data().toString();
+}
+bool boldAt(QTreeView* view, std::initializer_list<int> rows) {
+    return at(view, rows).data(Qt::FontRole).value<QFont>().bold();
+}
+
+// The process's stack limit lowered for a while (the kernel checks it as the stack grows).
+class stackLimit {
+public:
+    explicit stackLimit(std::size_t bytes) {
+        getrlimit(RLIMIT_STACK, &before_);
+        rlimit lowered = before_;
+        lowered.rlim_cur = std::min<rlim_t>(bytes, before_.rlim_cur);
+        setrlimit(RLIMIT_STACK, &lowered);
+    }
+    ~stackLimit() { setrlimit(RLIMIT_STACK, &before_); }
+
+private:
+    rlimit before_{};
+};
+
+// Every label of a subtree in one walk of the part, in no particular order.
+QStringList itemLabels(const treeViewControl::part& part) {
+    QStringList labels;
+    std::vector<treeViewControl::part::node> pending{part.top()};
+    while (!pending.empty()) {
+        const treeViewControl::part::node n = pending.back();
+        pending.pop_back();
+        labels << part.text(n);
+        for (treeViewControl::part::node child : part.children(n))
+            pending.push_back(child);
+    }
+    return labels;
+}
+
 // The exception's description and its one named value, or "none".
 QString raised(const std::function<void()>& call) {
     try {
@@ -74,12 +123,16 @@ private slots:
     void lookupsRaiseForUnknownIds();
     void deleteAllItemsFreesIds();
     void itemZeroIsMadeAtTopLevel();
+    void deepItemsScrollIntoViewSideways_data();
     void deepItemsScrollIntoViewSideways();
     void setItemChangesOnlyWhatItIsGiven();
     void expandEndListenerFollowsUserClicks();
     void programmaticChangesCallNoListener();
     void deepChainNeedsNoRecursion();
     void picturesComeFromTheResourceRegistry();
+    void screenReadersReadRowsTextsAndState();
+    void longTextsLookAsIfDrawnWhole_data();
+    void longTextsLookAsIfDrawnWhole();
 };
 
 void treeViewTest::insertRaisesAndLeavesTreeUnchanged_data() {
@@ -107,7 +160,7 @@ void treeViewTest::insertRaisesAndLeavesTreeUnchanged() {
     QCOMPARE(raised([&] { f.add(id, parent, "X"); }), expected);
     QCOMPARE(shape(f.tree->getPart(1)), before);
     QCOMPARE(f.tree->itemCount(), std::size_t(2));
-    QCOMPARE(f.tree->treeWidget()->topLevelItemCount(), 1);
+    QCOMPARE(f.tree->treeView()->model()->rowCount(), 1);
 }
 
 void treeViewTest::childrenStandInPlacementOrder() {
@@ -119,14 +172,14 @@ void treeViewTest::childrenStandInPlacementOrder() {
     f.add(2, 1, "a1");
     f.add(20, 0, "second root");
     QCOMPARE(shape(f.tree->getPart(10)), QString("10:root[3:c,1:a[2:a1],4294967295:max]"));
-    QCOMPARE(f.tree->treeWidget()->topLevelItem(1)->text(0), QString("second root"));
+    QCOMPARE(textAt(f.tree->treeView(), {1}), QString("second root"));
 }
 
 void treeViewTest::getPartCarriesFlagsBitmapsAndCurrentTexts() {
     fixture f;
     f.tree->insertItem(1, 0, treeViewControl::last, "├ 1", expandedBold, 10021, 10022);
     f.tree->insertItem(2, 1, treeViewControl::last, "p", expandedOnly, 7, 8);
-    f.tree->treeWidget()->topLevelItem(0)->child(0)->setText(0, "edited");
+    f.tree->setItem(2, {"edited", expandedOnly, 7, 8});
 
     const treeViewControl::tree part = f.tree->getPart(1);
     QCOMPARE(part.flags, expandedBold);
@@ -138,8 +191,8 @@ void treeViewTest::getPartCarriesFlagsBitmapsAndCurrentTexts() {
     QCOMPARE(part.children[0].flags, expandedOnly);
     QCOMPARE(part.children[0].bitmap, 7);
     QCOMPARE(part.children[0].selectedBitmap, 8);
-    QVERIFY(f.tree->treeWidget()->topLevelItem(0)->font(0).bold());
-    QVERIFY(!f.tree->treeWidget()->topLevelItem(0)->child(0)->font(0).bold());
+    QVERIFY(boldAt(f.tree->treeView(), {0}));
+    QVERIFY(!boldAt(f.tree->treeView(), {0, 0}));
 }
 
 void treeViewTest::lookupsRaiseForUnknownIds_data() {
@@ -174,7 +227,7 @@ void treeViewTest::deleteAllItemsFreesIds() {
     f.add(2, 1, "B");
     f.tree->deleteAllItems();
     QCOMPARE(f.tree->itemCount(), std::size_t(0));
-    QCOMPARE(f.tree->treeWidget()->topLevelItemCount(), 0);
+    QCOMPARE(f.tree->treeView()->model()->rowCount(), 0);
     QCOMPARE(raised([&] { f.tree->getPart(1); }), QString("Bad item identifier|itemId=1"));
     f.add(2, 0, "B again");
     f.add(1, 2, "A again");
@@ -197,8 +250,8 @@ void treeViewTest::setItemChangesOnlyWhatItIsGiven() {
     f.tree->setItem(1, {"plain", {}, 5, 6});
     const treeViewControl::item plain = f.tree->getItem(1);
     QCOMPARE(plain.flags, std::vector<treeViewControl::itemStateFlag>{});
-    QVERIFY(!f.tree->treeWidget()->topLevelItem(0)->isExpanded());
-    QVERIFY(!f.tree->treeWidget()->topLevelItem(0)->font(0).bold());
+    QVERIFY(!f.tree->treeView()->isExpanded(at(f.tree->treeView(), {0})));
+    QVERIFY(!boldAt(f.tree->treeView(), {0}));
     QCOMPARE(plain.bitmap, 5);
     QCOMPARE(plain.selectedBitmap, 6);
 }
@@ -220,19 +273,19 @@ void treeViewTest::expandEndListenerFollowsUserClicks() {
     });
     f.form->setRect({0, 0, 220, 220});
     f.form->show();
-    QTreeWidget* w = f.tree->treeWidget();
+    QTreeView* w = f.tree->treeView();
     QVERIFY(QTest::qWaitForWindowExposed(w->window()));
 
     // The user collapses B with the left arrow key, expands it again by a click on its branch
     // sign and collapses A with the left arrow key.
-    QTreeWidgetItem* b = w->topLevelItem(0)->child(0);
-    w->setCurrentItem(b);
+    const QModelIndex b = at(w, {0, 0});
+    w->setCurrentIndex(b);
     QTest::keyClick(w, Qt::Key_Left);
-    const QRect r = w->visualItemRect(b);
+    const QRect r = w->visualRect(b);
     QVERIFY(r.isValid());
     QTest::mouseClick(w->viewport(), Qt::LeftButton, {},
                       QPoint(r.left() - w->indentation() / 2, r.center().y()));
-    w->setCurrentItem(w->topLevelItem(0));
+    w->setCurrentIndex(at(w, {0}));
     QTest::keyClick(w, Qt::Key_Left);
     using call = std::tuple<itemId, bool, QString>;
     const std::vector<call> expected{{2, false, "first"}, {2, false, "second"},
@@ -255,7 +308,9 @@ void treeViewTest::programmaticChangesCallNoListener() {
 }
 
 void treeViewTest::deepChainNeedsNoRecursion() {
-    // Deeper than a recursive walk of Qt's items or of the records could go on an 8 MB stack.
+    // Deeper than a recursive walk of the items or of the records could go on an 8 MB stack,
+    // the usual limit, which holds here whatever this test program raised it to.
+    const stackLimit usual(std::size_t(8) << 20);
     constexpr itemId depth = 200000;
     fixture f;
     for (itemId id = 1; id <= depth; ++id)
@@ -271,10 +326,13 @@ void treeViewTest::deepChainNeedsNoRecursion() {
         QCOMPARE(seen, depth);
         QCOMPARE(t->text, QString::number(depth));
     }
+    QCOMPARE(itemLabels(f.tree->readPart(1)).size(), qsizetype(depth));
     f.tree->deleteAllItems();
     QCOMPARE(f.tree->itemCount(), std::size_t(0));
     for (itemId id = 1; id <= depth; ++id)
         f.add(id, id - 1, QString::number(id));
+    // Events processed while the form is hidden lay nothing out.
+    QApplication::processEvents();
     // The form goes with its full tree at the end of the test.
 }
 
@@ -286,10 +344,11 @@ void treeViewTest::picturesComeFromTheResourceRegistry() {
     f.tree->insertItem(1, 0, treeViewControl::last, "known", expandedOnly, 4711, 4711);
     // A picture that no resource provides shows nothing and raises nothing.
     f.tree->insertItem(2, 0, treeViewControl::last, "unknown", expandedOnly, 4712, 4712);
-    QTreeWidget* w = f.tree->treeWidget();
-    const QImage shown = w->topLevelItem(0)->icon(0).pixmap(16, 16).toImage();
+    QTreeView* w = f.tree->treeView();
+    const QImage shown =
+        at(w, {0}).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
     QCOMPARE(shown.pixelColor(8, 8), QColor(Qt::red));
-    QVERIFY(w->topLevelItem(1)->icon(0).isNull());
+    QVERIFY(at(w, {1}).data(Qt::DecorationRole).value<QIcon>().isNull());
     QCOMPARE(f.tree->getItem(2).bitmap, 4712);
 }
 
@@ -299,8 +358,8 @@ void treeViewTest::itemZeroIsMadeAtTopLevel() {
     f.add(0, 1, "zero");
     f.add(2, 0, "B"); // parent 0 is top level, never item 0
     QCOMPARE(f.tree->itemCount(), std::size_t(3));
-    QCOMPARE(f.tree->treeWidget()->topLevelItemCount(), 2);
-    QCOMPARE(f.tree->treeWidget()->topLevelItem(0)->child(0)->text(0), QString("zero"));
+    QCOMPARE(f.tree->treeView()->model()->rowCount(), 2);
+    QCOMPARE(textAt(f.tree->treeView(), {0, 0}), QString("zero"));
     QCOMPARE(raised([&] { f.add(0, 0, "again"); }),
              QString("Item with the same identifier already exists|Item=0"));
     // Id 0 names no item to read, even when an item carries it.
@@ -309,26 +368,161 @@ void treeViewTest::itemZeroIsMadeAtTopLevel() {
     QCOMPARE(f.tree->getPart(1).children.at(0).text, QString("zero"));
 }
 
-// A chain deeper than the tree is wide: its deepest label can still be scrolled to and read.
+void treeViewTest::deepItemsScrollIntoViewSideways_data() {
+    QTest::addColumn<int>("depth");
+    QTest::newRow("deeper than the tree is wide") << 60;
+    QTest::newRow("fifty thousand levels") << 50000;
+}
+
+// A chain deeper than the tree is wide: every label, the deepest too, can be scrolled to and
+// read on screen.
 void treeViewTest::deepItemsScrollIntoViewSideways() {
+    QFETCH(int, depth);
     fixture f;
-    constexpr itemId depth = 60;
-    for (itemId id = 1; id <= depth; ++id)
+    for (itemId id = 1; id <= itemId(depth); ++id)
         f.add(id, id - 1, QStringLiteral("level %1").arg(id));
     f.form->show();
-    QTreeWidget* w = f.tree->treeWidget();
+    QTreeView* w = f.tree->treeView();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QTreeWidgetItem* deepest = w->topLevelItem(0);
-    while (deepest->childCount() > 0)
-        deepest = deepest->child(0);
+    QModelIndex deepest = at(w, {0});
+    while (w->model()->rowCount(deepest) > 0)
+        deepest = w->model()->index(0, 0, deepest);
+    QCOMPARE(deepest.data().toString(), QStringLiteral("level %1").arg(depth));
 
-    w->scrollToItem(deepest);
+    const QString middleText = QStringLiteral("level %1").arg(depth / 2 + 1);
+    const QModelIndex middle =
+        w->model()->match(at(w, {0}), Qt::DisplayRole, middleText, 1, Qt::MatchRecursive).value(0);
+    for (const QModelIndex& item : {deepest, middle, at(w, {0})}) {
+        w->scrollTo(item);
+        QApplication::processEvents();
+        const QRect r = w->visualRect(item);
+        const int textWidth = w->fontMetrics().horizontalAdvance(item.data().toString());
+        QVERIFY2(w->viewport()->rect().contains(QRect(r.topLeft(), QSize(textWidth, r.height()))),
+                 qPrintable(item.data().toString() + " is not on screen"));
+        QCOMPARE(w->indexAt(r.center()), item);
+    }
+    w->scrollTo(deepest);
     QApplication::processEvents();
     const int needed =
-        w->indentation() * int(depth) + w->fontMetrics().horizontalAdvance(deepest->text(0));
+        w->indentation() * depth + w->fontMetrics().horizontalAdvance(deepest.data().toString());
     QVERIFY2(w->header()->sectionSize(0) >= needed, "the deepest label is cut off");
     QVERIFY(w->horizontalScrollBar()->maximum() > 0);
 }
 
-QTEST_MAIN(treeViewTest)
+namespace {
+
+// A row of the tree as a screen reader reads it: text, then "+" expanded, "-" collapsed, and
+// nothing for an item that can be neither.
+QStringList readAloud(QTreeView* view) {
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(view);
+    if (!tree || tree->role() != QAccessible::Tree || !tree->tableInterface())
+        return {"no accessible tree"};
+    QAccessibleTableInterface* table = tree->tableInterface();
+    QStringList rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QAccessibleInterface* cell = table->cellAt(r, 0);
+        if (!cell)
+            return rows << "no cell";
+        const QAccessible::State state = cell->state();
+        QString row = cell->text(QAccessible::Name);
+        if (state.expandable)
+            row += state.expanded ? u'+' : u'-';
+        else if (state.expanded || state.collapsed)
+            row += u'?';
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+// Screen readers reach the items through Qt's accessibility: the rows on screen, their whole
+// texts, however long, and whether each can be and is expanded.
+void treeViewTest::screenReadersReadRowsTextsAndState() {
+    fixture f;
+    f.add(1, 0, "A");
+    f.add(2, 1, "B");
+    f.add(3, 2, "C");
+    f.add(4, 1, "D");
+    f.add(5, 0, "E", {});
+    f.add(6, 5, "F");
+    f.form->show();
+    QTreeView* w = f.tree->treeView();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(readAloud(w), (QStringList{"A+", "B+", "C", "D", "E-"}));
+
+    // The user folds B; its folded text is long and drawn cut, but read whole.
+    const QString folded = "B(" + QString(20000, u'x') + ")";
+    f.tree->addExpandEndListener([&](treeViewControl*, itemId id, bool expandedNow) {
+        if (id == 2 && !expandedNow)
+            f.tree->setItem(2, {folded, {}, 10021, 10021});
+    });
+    w->setCurrentIndex(at(w, {0, 0}));
+    QTest::keyClick(w, Qt::Key_Left);
+    QApplication::processEvents();
+    QCOMPARE(readAloud(w), (QStringList{"A+", folded + "-", "D", "E-"}));
+    w->setCurrentIndex(at(w, {1}));
+    QTest::keyClick(w, Qt::Key_Right);
+    QCOMPARE(readAloud(w), (QStringList{"A+", folded + "-", "D", "E+", "F"}));
+}
+
+void treeViewTest::longTextsLookAsIfDrawnWhole_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<Qt::TextElideMode>("elide");
+    QTest::newRow("short") << 40 << 20 << 300 << Qt::ElideRight;
+    QTest::newRow("elided in the cell") << 3000 << 20 << 200 << Qt::ElideRight;
+    QTest::newRow("cell wider than the view") << 3000 << 20 << 40000 << Qt::ElideRight;
+    QTest::newRow("cell scrolled far left") << 20000 << -30000 << 150000 << Qt::ElideRight;
+    QTest::newRow("whole text fits the wide cell") << 300 << -200 << 40000 << Qt::ElideRight;
+    QTest::newRow("cut off unelided") << 3000 << 20 << 200 << Qt::ElideNone;
+    QTest::newRow("elided in the middle") << 3000 << 20 << 200 << Qt::ElideMiddle;
+    QTest::newRow("elided on the left") << 3000 << 20 << 200 << Qt::ElideLeft;
+}
+
+// The view draws only the beginning of a long text that can be seen; on screen it looks
+// exactly as the whole text drawn by Qt's own delegate, elided where the cell ends.
+void treeViewTest::longTextsLookAsIfDrawnWhole() {
+    QFETCH(int, length);
+    QFETCH(int, left);
+    QFETCH(int, width);
+    QFETCH(Qt::TextElideMode, elide);
+    fixture f;
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += QStringLiteral("¬(p%1,˅(q,r)),").arg(i);
+    text.truncate(length);
+    f.add(1, 0, text, expandedBold);
+    f.form->show();
+    QTreeView* w = f.tree->treeView();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QStyleOptionViewItem option;
+    option.initFrom(w);
+    option.widget = w;
+    option.font = w->font();
+    option.rect = QRect(left, 0, width, 20);
+    option.textElideMode = elide;
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    const QModelIndex index = at(w, {0});
+    auto drawn = [&](const QAbstractItemDelegate& delegate) {
+        QImage image(w->viewport()->width(), 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        delegate.paint(&painter, option, index);
+        return image;
+    };
+    const QStyledItemDelegate whole;
+    QCOMPARE(drawn(*w->itemDelegate()), drawn(whole));
+    QCOMPARE(index.data().toString(), text);
+}
+
+int main(int argc, char** argv) {
+    // As the program does: Qt lays out deep trees with one call per level.
+    platform::reserveMainStack();
+    QApplication app(argc, argv);
+    treeViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "treeViewTest.moc"

@@ -17,7 +17,7 @@
 #include <QResizeEvent>
 #include <QTableWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <stdexcept>
 
 using namespace platform;
@@ -252,8 +252,9 @@ void windowTest::oneEventEndsAtTheFirstFailingListener() {
         };
         // A collapses, then expands again, as under the user's clicks.
         fire = [&] {
-            QTreeWidgetItem* a = tree->treeWidget()->topLevelItem(0);
-            a->setExpanded(!a->isExpanded());
+            QTreeView* view = tree->treeView();
+            const QModelIndex a = view->model()->index(0, 0);
+            view->setExpanded(a, !view->isExpanded(a));
         };
     } else {
         add = [&](auto body) {

@@ -8,7 +8,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 // Reaches the form's fields (declared a friend by treeForm).
 struct treeFormTestAccess {
@@ -45,24 +45,27 @@ private:
     QMdiArea* area_;
 };
 
-// Items as text, children in parentheses, ";" after each; "*" marks bold, "-" collapsed.
-inline QString dumpItems(QTreeWidgetItem* parent) {
+// Items as text, children in parentheses, ";" after each; "*" marks bold, "-" an item with
+// children that is collapsed.
+inline QString dumpItems(const QTreeView* view, const QModelIndex& parent) {
     QString out;
-    for (int i = 0; i < parent->childCount(); ++i) {
-        QTreeWidgetItem* item = parent->child(i);
-        out += item->text(0);
-        if (item->font(0).bold())
+    const QAbstractItemModel* model = view->model();
+    for (int i = 0; i < model->rowCount(parent); ++i) {
+        const QModelIndex item = model->index(i, 0, parent);
+        out += item.data().toString();
+        if (item.data(Qt::FontRole).value<QFont>().bold())
             out += u'*';
-        if (!item->isExpanded())
+        const bool hasChildren = model->rowCount(item) > 0;
+        if (hasChildren && !view->isExpanded(item))
             out += u'-';
-        if (item->childCount())
-            out += u'(' + dumpItems(item) + u')';
+        if (hasChildren)
+            out += u'(' + dumpItems(view, item) + u')';
         out += u';';
     }
     return out;
 }
 inline QString dumpTree(treeForm* f) {
-    return dumpItems(treeFormTestAccess::tree(f).treeWidget()->invisibleRootItem());
+    return dumpItems(treeFormTestAccess::tree(f).treeView(), QModelIndex());
 }
 
 // Column titles (hidden ones in brackets), then each row's cells, "|" between cells; or "-" for
@@ -83,10 +86,15 @@ inline QString dumpTable(platform::tableedControl& t) {
     return out;
 }
 
-inline QTreeWidgetItem* findItem(treeForm* f, const QString& text) {
-    const auto found = treeFormTestAccess::tree(f).treeWidget()->findItems(
-        text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.front();
+// The first item, in display order, that shows exactly this text; invalid when none does.
+inline QModelIndex findItem(const QTreeView* view, const QString& text) {
+    const QAbstractItemModel* model = view->model();
+    return model
+        ->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive)
+        .value(0);
+}
+inline QModelIndex findItem(treeForm* f, const QString& text) {
+    return findItem(treeFormTestAccess::tree(f).treeView(), text);
 }
 
 } // namespace treeFormTest

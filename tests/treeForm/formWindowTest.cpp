@@ -215,10 +215,10 @@ private slots:
     void collapseAndExpandRelabel() {
         treeForm* form = openForm();
         click(probe::checkRules(form));
-        QTreeWidget* view = probe::tree(form).treeWidget();
-        auto key = [&](QTreeWidgetItem* item, Qt::Key k) {
-            QVERIFY(item);
-            view->setCurrentItem(item);
+        QTreeView* view = probe::tree(form).treeView();
+        auto key = [&](const QModelIndex& item, Qt::Key k) {
+            QVERIFY(item.isValid());
+            view->setCurrentIndex(item);
             QTest::keyClick(view, k);
         };
         key(findItem(form, "├ 1"), Qt::Key_Left);
@@ -228,7 +228,8 @@ private slots:
         // A collapsed child shows its own fold inside its ancestor's.
         key(findItem(form, "¬"), Qt::Key_Left);
         key(findItem(form, "├ 1"), Qt::Key_Left);
-        QCOMPARE(view->topLevelItem(0)->text(0), QStringLiteral("├ 1(p,¬(˅(q,r))(˅(q,r)))"));
+        QCOMPARE(view->model()->index(0, 0).data().toString(),
+                 QStringLiteral("├ 1(p,¬(˅(q,r))(˅(q,r)))"));
 
         // Node 5 was "q" first; in the next derivation it is "¬", and gets "q" back on expand.
         click(probe::applyRule(form));

@@ -160,6 +160,24 @@ TEST(treeBuilder, earliestLabelSurvivesLaterBuilds) {
     EXPECT_EQ(labels.earliest("05"), std::nullopt);
 }
 
+// Id texts are told apart exactly as written: texts that read as the same number but are
+// written otherwise each keep their own first label.
+TEST(labelStore, idTextsMatchExactly) {
+    const QStringList texts{
+        "5",          "05",         "+5",          " 5",          "5 ",     "0",  "00",  "",
+        "4294967295", "4294967296", "04294967295", "12345678901", "\uFF15", "-0", "1e3", "1000"};
+    labelStore labels;
+    for (const QString& t : texts)
+        labels.add(t, "first " + t);
+    for (const QString& t : texts)
+        labels.add(t, "second " + t);
+    EXPECT_EQ(labels.idTextCount(), texts.size());
+    for (const QString& t : texts)
+        EXPECT_EQ(labels.earliest(t), "first " + t) << t.toStdString();
+    for (const char* never : {"6", "005", "4294967294", "0000"})
+        EXPECT_EQ(labels.earliest(never), std::nullopt) << never;
+}
+
 // The label kept for an id text is that of its first 5-column row in store order, whether or
 // not that row was ever placed; the item itself shows the label of the row that made it.
 TEST(treeBuilder, earliestLabelComesFromTheFirstAttempt) {

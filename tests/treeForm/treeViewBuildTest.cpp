@@ -3,14 +3,16 @@
 
 #include "derivationRows.h"
 #include "fakeTree.h"
+#include "formProbe.h"
 #include "platform/core/exception.h"
+#include "platform/ui/events.h"
 #include "platform/ui/formWindow.h"
 #include "resources/resourceIdentifiers.h"
 #include "treeForm/itemLabels.h"
 #include "treeForm/tableRows.h"
 #include "treeForm/treeViewTarget.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace treeFormTest;
@@ -77,10 +79,11 @@ private slots:
 
         QCOMPARE(tree->itemCount(), model.size());
         QCOMPARE(rows, modelRows);
-        QTreeWidget* view = tree->treeWidget();
-        QCOMPARE(std::size_t(view->topLevelItemCount()), model.topLevel().size());
+        QTreeView* view = tree->treeView();
+        QCOMPARE(std::size_t(view->model()->rowCount()), model.topLevel().size());
         for (std::size_t i = 0; i < model.topLevel().size(); ++i) {
-            QCOMPARE(view->topLevelItem(int(i))->text(0), model.label(model.topLevel()[i]).text);
+            QCOMPARE(view->model()->index(int(i), 0).data().toString(),
+                     model.label(model.topLevel()[i]).text);
             compareSubtree(model, model.topLevel()[i], tree->getPart(model.topLevel()[i]));
         }
     }
@@ -166,15 +169,21 @@ private slots:
         tree->addExpandEndListener([&](ctl* source, ctl::itemId id, bool expandedNow) {
             relabel.onExpand(source, id, expandedNow);
         });
-        QTreeWidget* view = tree->treeWidget();
+        QTreeView* view = tree->treeView();
         auto key = [&](const QString& text, Qt::Key k) {
-            const auto found = view->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-            QVERIFY2(!found.isEmpty(), qPrintable(text));
-            view->setCurrentItem(found.front());
+            const QModelIndex found = findItem(view, text);
+            QVERIFY2(found.isValid(), qPrintable(text));
+            view->setCurrentIndex(found);
             QTest::keyClick(view, k);
         };
         // The tree item picture, 16 by 16, on every item.
-        QCOMPARE(view->topLevelItem(0)->icon(0).availableSizes().value(0), QSize(16, 16));
+        QCOMPARE(view->model()
+                     ->index(0, 0)
+                     .data(Qt::DecorationRole)
+                     .value<QIcon>()
+                     .availableSizes()
+                     .value(0),
+                 QSize(16, 16));
         key("A", Qt::Key_Left);
         QCOMPARE(tree->getItem(1).text, QStringLiteral("A(B(D),C)"));
         QCOMPARE(tree->getItem(1).flags, std::vector<ctl::itemStateFlag>{});
@@ -193,6 +202,117 @@ private slots:
         QCOMPARE(tree->getItem(5).text, QStringLiteral("¬(x)"));
         QCOMPARE(tree->getItem(5).bitmap, int(resourceIdentifiers::idb_tree_item));
         QCOMPARE(tree->getItem(5).flags.back(), ctl::bold);
+    }
+
+    // The fold of a collapsing item is read where the items stand: the same text, character for
+    // character, as treeStrNew of getPart's copy, also with empty and folded texts in it.
+    void foldReadInPlaceEqualsTheCopy_data() { unifierTermsAsReadOneByOne_data(); }
+
+    void foldReadInPlaceEqualsTheCopy() {
+        QFETCH(shape, form);
+        const rowStore input = derivationRows({form, rowOrder::random, true, 300, 11});
+        rowStore rows = input;
+        labelStore labels;
+        int ppp = 0;
+        treeViewTarget target(*tree);
+        treeBuilder(target, rows, labels, ppp).rtr(1);
+        std::vector<ctl::itemId> ids;
+        for (const QStringList& r : input)
+            if (const auto id = r.size() == 5 ? std::optional(r[1].toUInt()) : std::nullopt;
+                id && *id != 0 && tree->hasItem(*id) &&
+                std::find(ids.begin(), ids.end(), *id) == ids.end())
+                ids.push_back(*id);
+        QVERIFY(ids.size() > 250);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            ctl::item item = tree->getItem(ids[i]);
+            if (i % 5 == 0)
+                item.text.clear();
+            else if (i % 7 == 0)
+                item.text = itemLabels::treeStrNew(tree->getPart(ids[i]), QString());
+            tree->setItem(ids[i], item);
+        }
+        for (ctl::itemId id : ids)
+            QCOMPARE(itemLabels::subtreeText(tree->readPart(id)),
+                     itemLabels::treeStrNew(tree->getPart(id), QString()));
+        for (ctl::itemId missing : {0u, 4294967295u}) {
+            QVERIFY(!tree->hasItem(missing));
+            QVERIFY_THROWS_EXCEPTION(platform::exception, tree->readPart(missing));
+        }
+    }
+
+    // Only an item with children can be expanded or collapsed. On a childless item, the one of
+    // node id "0" too, no key, click or double-click reaches the expand-end listener or changes
+    // what the user sees, and one Left moves to the parent. The build's flags stay as they were.
+    void childlessItemsNeitherExpandNorCollapse_data() {
+        QTest::addColumn<QString>("leaf");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<int>("id");
+        QTest::newRow("under a negation") << "p"
+                                          << "¬" << 3;
+        QTest::newRow("node id 0") << "z"
+                                   << "A" << 0;
+        QTest::newRow("last child") << "├ 4"
+                                    << "A" << 4;
+    }
+
+    void childlessItemsNeitherExpandNorCollapse() {
+        QFETCH(QString, leaf);
+        QFETCH(QString, parent);
+        QFETCH(int, id);
+        labelStore labels;
+        int ppp = 0;
+        rowStore rows{{"", "1", "", "0", "A"},
+                      {"", "2", "", "1", "\\neg"},
+                      {"", "3", "", "2", "p"},
+                      {"", "0", "", "1", "z"},
+                      {"", "4", "", "1", "\\seq"}};
+        treeViewTarget target(*tree);
+        treeBuilder(target, rows, labels, ppp).rtr(1);
+        QCOMPARE(tree->itemCount(), std::size_t(5));
+        itemLabels relabel(*tree, labels);
+        std::vector<std::pair<ctl::itemId, bool>> calls;
+        tree->addExpandEndListener([&](ctl* source, ctl::itemId item, bool expandedNow) {
+            calls.emplace_back(item, expandedNow);
+            relabel.onExpand(source, item, expandedNow);
+        });
+        QStringList errors;
+        platform::events::setErrorResponder(
+            [&](const platform::exception& e) { errors << e.fullText(); });
+        QTreeView* view = tree->treeView();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        const QString before = dumpItems(view, {});
+        QCOMPARE(before, QStringLiteral("A(¬*(p;);z;├ 4*;);"));
+
+        const QModelIndex item = findItem(view, leaf);
+        QVERIFY(item.isValid());
+        view->setCurrentIndex(item);
+        for (Qt::Key k : {Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Right, Qt::Key_Asterisk})
+            QTest::keyClick(view, k);
+        const QRect r = view->visualRect(item);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        // Where the branch sign of an item with children would be.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() - view->indentation() / 2, r.center().y()));
+        view->setCurrentIndex(item);
+        QTest::keyClick(view, Qt::Key_Left);
+
+        QCOMPARE(view->currentIndex(), findItem(view, parent));
+        QCOMPARE(dumpItems(view, {}), before);
+        QVERIFY(!view->isExpanded(item));
+        QCOMPARE(calls.size(), std::size_t(0));
+        QCOMPARE(errors, QStringList());
+        if (id != 0)
+            QCOMPARE(tree->getItem(ctl::itemId(id)).flags.front(), ctl::expanded);
+
+        // The same keys on an item with children still fold and unfold it.
+        view->setCurrentIndex(findItem(view, "A"));
+        QTest::keyClick(view, Qt::Key_Minus);
+        QTest::keyClick(view, Qt::Key_Plus);
+        const std::vector<std::pair<ctl::itemId, bool>> expected{{1, false}, {1, true}};
+        QCOMPARE(calls, expected);
+        QCOMPARE(dumpItems(view, {}), before);
+        QCOMPARE(errors, QStringList());
+        platform::events::setErrorResponder({});
     }
 };
 

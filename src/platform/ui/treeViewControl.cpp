@@ -1,111 +1,14 @@
 #include "treeViewControl.h"
 
-#include "resources.h"
-
-#include <QHash>
-#include <QHeaderView>
-#include <QSignalBlocker>
-#include <QTreeWidget>
-#include <sys/resource.h>
+#include "treeItemModel.h"
+#include "treeItemView.h"
 
 namespace platform {
-namespace detail {
-
-// An item that knows its id and pictures.
-class treeItem : public QTreeWidgetItem {
-public:
-    treeItem(treeViewControl::itemId id) : QTreeWidgetItem(UserType), id(id) {}
-    treeViewControl::itemId id;
-    treeViewControl::bitmapId bitmap = 0;
-    treeViewControl::bitmapId selectedBitmap = 0;
-    bool bold = false;
-};
-
-// The tree widget with its id index. Items are freed level by level from the bottom, never by
-// Qt's recursive delete, so that a derivation thousands of levels deep cannot exhaust the stack.
-class treeWidget : public QTreeWidget {
-public:
-    explicit treeWidget() {
-        setHeaderHidden(true);
-        setColumnCount(1);
-        setUniformRowHeights(true);
-        // The column is as wide as the rows on screen need, so that deep items scroll into view
-        // sideways instead of being cut off at the tree's right edge.
-        header()->setStretchLastSection(false);
-        header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    }
-    ~treeWidget() override { removeAll(); }
-
-    void removeAll() {
-        const QSignalBlocker blocker(this);
-        ++quiet;
-        // Without expanded items the view holds no index per item while they go.
-        collapseAll();
-        const QList<QTreeWidgetItem*> top = invisibleRootItem()->takeChildren();
-        std::vector<QTreeWidgetItem*> all;
-        all.reserve(static_cast<std::size_t>(ids.size()));
-        std::vector<QTreeWidgetItem*> pending(top.rbegin(), top.rend());
-        while (!pending.empty()) {
-            QTreeWidgetItem* item = pending.back();
-            pending.pop_back();
-            all.push_back(item);
-            for (int i = item->childCount() - 1; i >= 0; --i)
-                pending.push_back(item->child(i));
-        }
-        // Every item comes after its ancestors in `all`: unlink from the bottom up, then free.
-        for (auto it = all.rbegin(); it != all.rend(); ++it)
-            (*it)->takeChildren();
-        for (QTreeWidgetItem* item : all)
-            delete item;
-        ids.clear();
-        --quiet;
-    }
-
-    QIcon iconOf(treeViewControl::bitmapId bitmap, treeViewControl::bitmapId selected) {
-        const quint64 key = (quint64(quint32(bitmap)) << 32) | quint32(selected);
-        auto it = icons.constFind(key);
-        if (it != icons.constEnd())
-            return *it;
-        QIcon icon;
-        const QPixmap normal = resources::bitmap(bitmap);
-        const QPixmap chosen = resources::bitmap(selected);
-        if (!normal.isNull())
-            icon.addPixmap(normal, QIcon::Normal);
-        if (!chosen.isNull())
-            icon.addPixmap(chosen, QIcon::Selected);
-        return *icons.insert(key, icon);
-    }
-
-    QFont boldFont() const {
-        QFont f = font();
-        f.setBold(true);
-        return f;
-    }
-
-    QHash<treeViewControl::itemId, treeItem*> ids;
-    QHash<quint64, QIcon> icons;
-    // Above zero while the control itself changes items: those are not the user's doing.
-    int quiet = 0;
-};
-
-} // namespace detail
 
 namespace {
 
 using itemId = treeViewControl::itemId;
-
-// Qt lays out expanded items recursively, one call per level, on the GUI thread: give the
-// main thread's stack room for derivations a few hundred thousand levels deep. (The kernel
-// checks this limit whenever the main stack grows; threads made later are not affected.)
-const bool stackReserved = [] {
-    constexpr rlim_t wanted = rlim_t(100) << 20;
-    rlimit limit{};
-    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-        limit.rlim_cur >= wanted)
-        return false;
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
-    return setrlimit(RLIMIT_STACK, &limit) == 0;
-}();
+using detail::treeItemModel;
 
 [[noreturn]] void badIdentifier(itemId id) {
     throw platform::exception(QStringLiteral("Bad item identifier"),
@@ -117,13 +20,27 @@ bool has(const std::vector<treeViewControl::itemStateFlag>& flags,
     return std::find(flags.begin(), flags.end(), flag) != flags.end();
 }
 
-std::vector<treeViewControl::itemStateFlag> flagsOf(const detail::treeItem* item) {
+std::vector<treeViewControl::itemStateFlag> flagsOf(const treeItemModel::values& v) {
     std::vector<treeViewControl::itemStateFlag> flags;
-    if (item->isExpanded())
+    if (v.expanded)
         flags.push_back(treeViewControl::expanded);
-    if (item->bold)
+    if (v.bold)
         flags.push_back(treeViewControl::bold);
     return flags;
+}
+
+treeItemModel::node nodeOf(const treeItemModel& items, itemId id) {
+    const treeItemModel::node n = items.find(id);
+    if (n == treeItemModel::none)
+        badIdentifier(id);
+    return n;
+}
+
+// Reading raises for 0 as for an unknown id, also when an item carries id 0.
+treeItemModel::node nodeToRead(const treeItemModel& items, itemId id) {
+    if (id == 0)
+        badIdentifier(id);
+    return nodeOf(items, id);
 }
 
 } // namespace
@@ -141,142 +58,134 @@ treeViewControl::tree::~tree() {
 }
 
 treeViewControl::treeViewControl(window* container)
-    : controlSupport(container, new detail::treeWidget) {
-    detail::treeWidget* w = widget();
-    auto changed = [this](QTreeWidgetItem* item, bool expandedNow) {
-        if (widget()->quiet == 0)
-            expandChanged(static_cast<detail::treeItem*>(item)->id, expandedNow);
-    };
-    QObject::connect(w, &QTreeWidget::itemExpanded, w,
-                     [changed](QTreeWidgetItem* item) { changed(item, true); });
-    QObject::connect(w, &QTreeWidget::itemCollapsed, w,
-                     [changed](QTreeWidgetItem* item) { changed(item, false); });
+    : controlSupport(container, new detail::treeItemView) {
+    detail::treeItemView* v = view();
+    QObject::connect(v, &QTreeView::expanded, v,
+                     [this](const QModelIndex& index) { expandChanged(index, true); });
+    QObject::connect(v, &QTreeView::collapsed, v,
+                     [this](const QModelIndex& index) { expandChanged(index, false); });
 }
 
-detail::treeWidget* treeViewControl::widget() const {
-    return static_cast<detail::treeWidget*>(getVpiWindow());
+detail::treeItemView* treeViewControl::view() const {
+    return static_cast<detail::treeItemView*>(getVpiWindow());
 }
 
-QTreeWidget* treeViewControl::treeWidget() const {
-    return widget();
+detail::treeItemModel& treeViewControl::items() const {
+    return view()->items();
 }
 
-void treeViewControl::expandChanged(itemId id, bool expandedNow) {
-    expandEndListeners_.fire(this, id, expandedNow);
+QTreeView* treeViewControl::treeView() const {
+    view()->catchUp();
+    return view();
+}
+
+void treeViewControl::expandChanged(const QModelIndex& index, bool expandedNow) {
+    if (view()->quiet > 0)
+        return;
+    // The user's doing: the item's state follows, then the listeners hear of it.
+    const treeItemModel::node n = items().nodeOf(index);
+    items().setExpandedFlag(n, expandedNow);
+    expandEndListeners_.fire(this, items().idOf(n), expandedNow);
 }
 
 void treeViewControl::insertItem(itemId id, itemId parent, insertPlace, const QString& text,
                                  const std::vector<itemStateFlag>& flags, bitmapId bitmap,
                                  bitmapId selectedBitmap) {
-    detail::treeWidget* w = widget();
-    QTreeWidgetItem* parentItem = w->invisibleRootItem();
-    if (parent != 0) {
-        const auto found = w->ids.constFind(parent);
-        if (found == w->ids.constEnd())
-            badIdentifier(parent);
-        parentItem = *found;
-    }
+    treeItemModel& model = items();
     // An item may carry id 0; parent id 0 always means top level, so nothing hangs under it.
-    if (w->ids.contains(id))
+    const treeItemModel::node under = parent == 0 ? treeItemModel::top : nodeOf(model, parent);
+    if (model.find(id) != treeItemModel::none)
         throw platform::exception(QStringLiteral("Item with the same identifier already exists"),
                                   {{QStringLiteral("Item"), QString::number(id)}});
-
-    // Filled before it joins the tree, so that the model reports one change only.
-    auto* item = new detail::treeItem(id);
-    item->setText(0, text);
-    item->bitmap = bitmap;
-    item->selectedBitmap = selectedBitmap;
-    item->setIcon(0, w->iconOf(bitmap, selectedBitmap));
-    item->bold = has(flags, bold);
-    if (item->bold)
-        item->setFont(0, w->boldFont());
-
-    ++w->quiet;
-    parentItem->addChild(item);
-    if (has(flags, expanded))
-        item->setExpanded(true);
-    --w->quiet;
-    w->ids.insert(id, item);
+    const bool first = !model.pending();
+    model.append(id, under, {text, bitmap, selectedBitmap, has(flags, bold), has(flags, expanded)});
+    // The view hears of a whole build at once, when control returns to the event loop or
+    // before it is next used, whichever comes first.
+    if (first)
+        QMetaObject::invokeMethod(view(), &detail::treeItemView::catchUp, Qt::QueuedConnection);
 }
 
 void treeViewControl::deleteAllItems() {
-    widget()->removeAll();
+    items().clear();
 }
 
 bool treeViewControl::hasItem(itemId id) const {
-    return widget()->ids.contains(id);
+    return items().find(id) != treeItemModel::none;
 }
 
 std::size_t treeViewControl::itemCount() const {
-    return static_cast<std::size_t>(widget()->ids.size());
+    return items().size();
 }
-
-namespace {
-
-const detail::treeItem* itemOf(const detail::treeWidget* w, itemId id) {
-    const auto found = w->ids.constFind(id);
-    if (found == w->ids.constEnd())
-        badIdentifier(id);
-    return *found;
-}
-
-// Reading raises for 0 as for an unknown id, also when an item carries id 0.
-const detail::treeItem* itemToRead(const detail::treeWidget* w, itemId id) {
-    if (id == 0)
-        badIdentifier(id);
-    return itemOf(w, id);
-}
-
-void fill(treeViewControl::tree& record, const detail::treeItem* item) {
-    record.id = item->id;
-    record.flags = flagsOf(item);
-    record.bitmap = item->bitmap;
-    record.selectedBitmap = item->selectedBitmap;
-    record.text = item->text(0);
-}
-
-} // namespace
 
 treeViewControl::tree treeViewControl::getPart(itemId id) const {
-    const detail::treeItem* top = itemToRead(widget(), id);
+    const part source = readPart(id);
+    auto fill = [&](tree& record, part::node n) {
+        const treeItemModel::values v = items().valuesOf(n);
+        record.id = source.id(n);
+        record.flags = flagsOf(v);
+        record.bitmap = v.bitmap;
+        record.selectedBitmap = v.selectedBitmap;
+        record.text = v.text;
+    };
     tree result;
-    fill(result, top);
+    fill(result, source.top());
     // Depth first without recursion: a derivation may be a chain thousands of levels deep.
-    std::vector<std::pair<tree*, const QTreeWidgetItem*>> pending{{&result, top}};
+    std::vector<std::pair<tree*, part::node>> pending{{&result, source.top()}};
     while (!pending.empty()) {
-        auto [record, item] = pending.back();
+        auto [record, n] = pending.back();
         pending.pop_back();
-        const int n = item->childCount();
-        record->children.resize(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const auto* child = static_cast<const detail::treeItem*>(item->child(i));
-            fill(record->children[static_cast<std::size_t>(i)], child);
-            pending.emplace_back(&record->children[static_cast<std::size_t>(i)], child);
+        const std::span<const part::node> children = source.children(n);
+        record->children.resize(children.size());
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            fill(record->children[i], children[i]);
+            pending.emplace_back(&record->children[i], children[i]);
         }
     }
     return result;
 }
 
+treeViewControl::part treeViewControl::readPart(itemId id) const {
+    return part(items(), nodeToRead(items(), id));
+}
+
+itemId treeViewControl::part::id(node n) const {
+    return items_->idOf(n);
+}
+
+const QString& treeViewControl::part::text(node n) const {
+    return items_->textOf(n);
+}
+
+std::span<const treeViewControl::part::node> treeViewControl::part::children(node n) const {
+    return items_->childrenOf(n);
+}
+
 treeViewControl::item treeViewControl::getItem(itemId id) const {
-    const detail::treeItem* found = itemToRead(widget(), id);
-    return item{found->text(0), flagsOf(found), found->bitmap, found->selectedBitmap};
+    const treeItemModel::values v = items().valuesOf(nodeToRead(items(), id));
+    return item{v.text, flagsOf(v), v.bitmap, v.selectedBitmap};
 }
 
 void treeViewControl::setItem(itemId id, const item& values) {
-    detail::treeWidget* w = widget();
-    auto* target = const_cast<detail::treeItem*>(itemOf(w, id));
-    ++w->quiet;
-    target->setText(0, values.text);
-    target->bitmap = values.bitmap;
-    target->selectedBitmap = values.selectedBitmap;
-    target->setIcon(0, w->iconOf(values.bitmap, values.selectedBitmap));
-    const bool boldNow = has(values.flags, bold);
-    if (boldNow != target->bold) {
-        target->bold = boldNow;
-        target->setData(0, Qt::FontRole, boldNow ? QVariant(w->boldFont()) : QVariant());
-    }
-    target->setExpanded(has(values.flags, expanded));
-    --w->quiet;
+    detail::treeItemView* v = view();
+    treeItemModel& model = items();
+    const treeItemModel::node n = nodeOf(model, id);
+    const bool expandedNow = has(values.flags, expanded);
+    model.set(n, {values.text, values.bitmap, values.selectedBitmap, has(values.flags, bold),
+                  expandedNow});
+    model.setExpandedFlag(n, expandedNow);
+    // Only an item with children shows the state; a childless one just keeps the flag.
+    if (model.childrenOf(n).empty())
+        return;
+    v->catchUp();
+    const QModelIndex index = model.indexOf(n);
+    if (v->isExpanded(index) == expandedNow)
+        return;
+    ++v->quiet;
+    if (expandedNow)
+        v->expand(index);
+    else
+        v->collapse(index);
+    --v->quiet;
 }
 
 } // namespace platform

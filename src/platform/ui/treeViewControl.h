@@ -2,19 +2,26 @@
 // A tree view whose items are addressed by the caller's unsigned ids. Ids are unique within the
 // tree; parent id 0 stands for the top level. Unknown or duplicate ids raise, leaving the tree
 // unchanged.
+//
+// Only an item with children is shown expanded or collapsed, and only such an item can be
+// expanded or collapsed by the user. A childless item keeps the expanded flag it was given, for
+// getItem and getPart to report, and shows it once children come.
 
 #include "platform/ui/controlSupport.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
-class QTreeWidget;
+class QModelIndex;
+class QTreeView;
 
 namespace platform {
 
 namespace detail {
-class treeWidget;
-}
+class treeItemView;
+class treeItemModel;
+} // namespace detail
 
 class treeViewControl : public controlSupport {
 public:
@@ -63,8 +70,29 @@ public:
 
     // Raise "Bad item identifier" for 0 and for an id not in the tree.
     tree getPart(itemId id) const;
+
+    // An item's subtree read where it stands, as getPart gives it but without the copy: nodes,
+    // their ids, current texts and children in display order. Valid while the tree does not
+    // change.
+    class part {
+    public:
+        using node = std::int32_t;
+        node top() const { return top_; }
+        itemId id(node n) const;
+        const QString& text(node n) const;
+        std::span<const node> children(node n) const;
+
+    private:
+        friend class treeViewControl;
+        part(const detail::treeItemModel& items, node top) : items_(&items), top_(top) {}
+        const detail::treeItemModel* items_;
+        node top_;
+    };
+    // Raises as getPart.
+    part readPart(itemId id) const;
+
     item getItem(itemId id) const;
-    // Sets text, state and both bitmaps of an item.
+    // Sets text, state and both bitmaps of an item; the listeners are not called.
     void setItem(itemId id, const item& values);
 
     bool hasItem(itemId id) const;
@@ -74,12 +102,13 @@ public:
     using expandEndListener = std::function<void(treeViewControl*, itemId, bool)>;
     void addExpandEndListener(expandEndListener l) { expandEndListeners_.add(std::move(l)); }
 
-    // The Qt widget, for tests and benchmarks.
-    QTreeWidget* treeWidget() const;
+    // The Qt view, with every item shown, for tests and benchmarks.
+    QTreeView* treeView() const;
 
 private:
-    detail::treeWidget* widget() const;
-    void expandChanged(itemId id, bool expandedNow);
+    detail::treeItemView* view() const;
+    detail::treeItemModel& items() const;
+    void expandChanged(const QModelIndex& index, bool expandedNow);
 
     events::listeners<treeViewControl*, itemId, bool> expandEndListeners_;
 };

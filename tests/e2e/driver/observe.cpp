@@ -8,20 +8,24 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
 namespace e2eDriver::observe {
 namespace {
 
-void addItem(QJsonArray& items, const QTreeWidgetItem* item, int depth) {
-    items.append(QJsonObject{{QStringLiteral("depth"), depth},
-                             {QStringLiteral("text"), item->text(0)},
-                             {QStringLiteral("expanded"), item->isExpanded()},
-                             {QStringLiteral("bold"), item->font(0).bold()}});
-    for (int i = 0; i < item->childCount(); ++i)
-        addItem(items, item->child(i), depth + 1);
+void addItems(QJsonArray& items, const QTreeView* view, const QModelIndex& parent, int depth) {
+    const QAbstractItemModel* model = view->model();
+    for (int i = 0; i < model->rowCount(parent); ++i) {
+        const QModelIndex item = model->index(i, 0, parent);
+        items.append(
+            QJsonObject{{QStringLiteral("depth"), depth},
+                        {QStringLiteral("text"), item.data().toString()},
+                        {QStringLiteral("expanded"), view->isExpanded(item)},
+                        {QStringLiteral("bold"), item.data(Qt::FontRole).value<QFont>().bold()}});
+        addItems(items, view, item, depth + 1);
+    }
 }
 
 // Widgets of a kind inside a window, top to bottom, then left to right.
@@ -39,11 +43,10 @@ template <typename W> QList<W*> inReadingOrder(QWidget* window) {
 
 } // namespace
 
-QJsonArray tree(const QTreeWidget* tree) {
+QJsonArray tree(const QTreeView* tree) {
     QJsonArray items;
-    if (tree)
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            addItem(items, tree->topLevelItem(i), 0);
+    if (tree && tree->model())
+        addItems(items, tree, QModelIndex(), 0);
     return items;
 }
 

@@ -5,13 +5,14 @@
 #include <QJsonObject>
 
 class QTableWidget;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 
 namespace e2eDriver::observe {
 
-// Every item in display order: {"depth", "text", "expanded", "bold"}.
-QJsonArray tree(const QTreeWidget* tree);
+// Every item in display order: {"depth", "text", "expanded", "bold"}; only an item with
+// children is ever expanded.
+QJsonArray tree(const QTreeView* tree);
 // {"columns": [{"title", "hidden"}], "rows": [[cell texts]]}.
 QJsonObject table(const QTableWidget* table);
 // A proof tree form: {"formula", "tree", "tables"}.

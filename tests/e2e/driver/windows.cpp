@@ -11,7 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -83,8 +83,8 @@ QPlainTextEdit* editorOf(QWidget* form) {
     return form ? form->findChild<QPlainTextEdit*>() : nullptr;
 }
 
-QTreeWidget* treeOf(QWidget* form) {
-    return form ? form->findChild<QTreeWidget*>() : nullptr;
+QTreeView* treeOf(QWidget* form) {
+    return form ? form->findChild<QTreeView*>() : nullptr;
 }
 
 QList<QTableWidget*> tablesOf(QWidget* form) {

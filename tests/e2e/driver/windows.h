@@ -11,7 +11,7 @@ class QMainWindow;
 class QMdiSubWindow;
 class QPlainTextEdit;
 class QTableWidget;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 
 namespace e2eDriver::windows {
@@ -32,7 +32,7 @@ QAction* menuItem(const QStringList& path);
 
 // A form's controls: its text editor, its tree, its tables from top to bottom.
 QPlainTextEdit* editorOf(QWidget* form);
-QTreeWidget* treeOf(QWidget* form);
+QTreeView* treeOf(QWidget* form);
 QList<QTableWidget*> tablesOf(QWidget* form);
 
 } // namespace e2eDriver::windows
