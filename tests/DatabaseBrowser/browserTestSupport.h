@@ -3,6 +3,7 @@
 // captured, and an ODBC configuration of the test's own.
 
 #include "DatabaseBrowser/databaseBrowser.h"
+#include "StatementHandles.h"
 #include "odbcTestSupport.h"
 #include "platform/core/stdio.h"
 

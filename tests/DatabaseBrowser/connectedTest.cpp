@@ -35,10 +35,11 @@ protected:
         BrowserTest::SetUp();
         server = std::make_unique<tessaly::test::StandinServer>(tables, false);
         connectionString = QString::fromStdString(server->connectionString());
-        liveBefore = odbcStatement::liveHandles();
+        liveBefore = tessaly::test::liveStatementHandles();
     }
     void TearDown() override {
-        EXPECT_EQ(odbcStatement::liveHandles(), liveBefore) << "a statement handle was left";
+        EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore)
+            << "a statement handle was left";
         BrowserTest::TearDown();
     }
 
@@ -137,7 +138,7 @@ TEST_F(Connected, RejectedTextRaisesAndFreesTheStatement) {
         EXPECT_EQ(e.value("PredicateName"), "SQLExecDirect");
         EXPECT_TRUE(e.has("StatementString"));
         EXPECT_EQ(e.value("StatementString"), text);
-        EXPECT_EQ(odbcStatement::liveHandles(), liveBefore);
+        EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore);
     }
     EXPECT_TRUE(databaseBrowser::mustBeConnected());
 }
@@ -204,7 +205,7 @@ TEST_F(Connected, GetTableSFWByKind) {
             [&] { databaseBrowser::getTableSFW(c.kind, c.table, c.fields, c.condition); });
         EXPECT_EQ(e.value("PredicateName"), "SQLExecDirect");
         EXPECT_EQ(e.value("StatementString"), c.executed);
-        EXPECT_EQ(odbcStatement::liveHandles(), liveBefore);
+        EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore);
     }
     EXPECT_EQ(tessaly::test::raisedBy([] {
                   databaseBrowser::getTableRow("NOWHERE", "NUM, NAME");
@@ -237,7 +238,7 @@ TEST_F(Connected, PrepareCommandExecutesNothing) {
         tessaly::test::raisedBy([] { databaseBrowser::prepareCommand(QString()); });
     EXPECT_EQ(e.value("PredicateName"), "SQLPrepare");
     EXPECT_TRUE(e.has("StatementString"));
-    EXPECT_EQ(odbcStatement::liveHandles(), liveBefore);
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore);
 
     EXPECT_TRUE(output.isEmpty());
 }
@@ -293,12 +294,13 @@ TEST_F(Connected, DisconnectThenConnectAgain) {
     connect();
     auto held = databaseBrowser::getTbl(QStringLiteral("SELECT NUM FROM T"));
     ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore + 1);
     databaseBrowser::disconnect();
     EXPECT_FALSE(databaseBrowser::mustBeConnected());
     EXPECT_FALSE(databaseBrowser::hasConnectionObjectForTest());
     EXPECT_FALSE(databaseBrowser::getTbl(QStringLiteral("SELECT 1")).has_value());
     // the statement held across the disconnect was freed with the connection
-    EXPECT_EQ(odbcStatement::liveHandles(), liveBefore);
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore);
     EXPECT_EQ(tessaly::test::raisedBy([&] { held->fetch_nd(); }).value("PredicateName"),
               "SQLFetch");
 
@@ -319,7 +321,7 @@ TEST_F(Connected, ServerDiesMidSession) {
             [] { databaseBrowser::getTbl(QStringLiteral("SELECT NUM FROM T")); });
         EXPECT_EQ(e.description(), "Native ODBC exception");
         EXPECT_EQ(e.value("StatementString"), "SELECT NUM FROM T");
-        EXPECT_EQ(odbcStatement::liveHandles(), liveBefore);
+        EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore);
     }
     EXPECT_EQ(tessaly::test::raisedBy([] {
                   databaseBrowser::executeCommand(QStringLiteral("DELETE FROM T"));

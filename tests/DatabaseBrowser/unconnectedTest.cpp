@@ -40,7 +40,7 @@ TEST_F(Unconnected, UntestedOperationsRaiseFromTheStatementAllocation) {
         [] { databaseBrowser::getTableRow("RULES", "*"); },
         [] { databaseBrowser::prepareCommand("select 1"); },
     };
-    const long before = odbcStatement::liveHandles();
+    const long before = tessaly::test::liveStatementHandles();
     for (const auto& call : calls) {
         try {
             call();
@@ -51,7 +51,7 @@ TEST_F(Unconnected, UntestedOperationsRaiseFromTheStatementAllocation) {
         EXPECT_TRUE(databaseBrowser::hasConnectionObjectForTest());
         EXPECT_FALSE(databaseBrowser::mustBeConnected());
     }
-    EXPECT_EQ(odbcStatement::liveHandles(), before);
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), before);
     EXPECT_TRUE(output.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // The proof tree form against a stand-in server: the real buttons clicked, the statement lines
 // on standard output, the tree and both tables after each command, and the failure exits.
 
+#include "StatementHandles.h"
 #include "connectedOnce.h"
 #include "formDatabase.h"
 #include "formProbe.h"
@@ -265,7 +266,7 @@ private slots:
         QCOMPARE(dumpTree(form), QString());
         QCOMPARE(dumpTable(probe::rules(form)), QStringLiteral("-"));
         QCOMPARE(dumpTable(probe::unifier(form)), QStringLiteral("-"));
-        QCOMPARE(platform::odbcStatement::liveHandles(), 0);
+        QCOMPARE(tessaly::test::liveStatementHandles(), 0);
     }
 
     void checkRulesErrorLeavesItAllEmpty() {
