@@ -74,18 +74,13 @@ protected:
 // One line with the completed string (its password hidden); a second connect, whatever its
 // string, reaches no driver.
 TEST_F(Connected, ConnectWritesOneLineAndConnectsOnce) {
-    int driverCalls = 0;
-    QString completedByDriver;
-    databaseBrowser::setDriverConnectorForTest([&](platform::odbcConnection& con,
-                                                   tODBCINSTWND* window, const QString& text) {
-        ++driverCalls;
-        auto completed = con.driverConnect(window, text, platform::odbcConnection::driverComplete);
-        completedByDriver = completed.value_or(QString());
-        return completed;
-    });
+    const std::vector<tessaly::test::driverConnectCall>& driverCalls =
+        tessaly::test::driverConnectCalls();
     databaseBrowser::connect(connectionString);
     ASSERT_TRUE(databaseBrowser::mustBeConnected());
-    EXPECT_EQ(driverCalls, 1);
+    ASSERT_EQ(driverCalls.size(), 1u);
+    EXPECT_EQ(driverCalls[0].text, connectionString);
+    const QString completedByDriver = driverCalls[0].completed;
     ASSERT_FALSE(completedByDriver.isEmpty());
     const QString password = QString::fromStdString(server->password());
     // The driver gives the password back; the line must not.
@@ -97,12 +92,12 @@ TEST_F(Connected, ConnectWritesOneLineAndConnectsOnce) {
     platform::odbcConnection* first = &databaseBrowser::getConnection();
     databaseBrowser::connect(connectionString);
     databaseBrowser::connect(QStringLiteral("DSN=NOWHERE"));
-    EXPECT_EQ(driverCalls, 1);
+    EXPECT_EQ(driverCalls.size(), 1u);
     EXPECT_EQ(output.count(u'\n'), 1);
     EXPECT_EQ(&databaseBrowser::getConnection(), first);
 }
 
-// Without the test seam: the real driver connect, and the line it leads to.
+// The driver's completed string leads the line with the data source.
 TEST_F(Connected, ConnectThroughTheDriverItself) {
     databaseBrowser::connect(connectionString);
     EXPECT_TRUE(databaseBrowser::mustBeConnected());
@@ -297,7 +292,7 @@ TEST_F(Connected, DisconnectThenConnectAgain) {
     EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore + 1);
     databaseBrowser::disconnect();
     EXPECT_FALSE(databaseBrowser::mustBeConnected());
-    EXPECT_FALSE(databaseBrowser::hasConnectionObjectForTest());
+    EXPECT_FALSE(hasConnectionObject());
     EXPECT_FALSE(databaseBrowser::getTbl(QStringLiteral("SELECT 1")).has_value());
     // the statement held across the disconnect was freed with the connection
     EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore);

@@ -2,7 +2,7 @@
 // on standard output, the tree and both tables after each command, and the failure exits.
 
 #include "StatementHandles.h"
-#include "connectedOnce.h"
+#include "connectedServer.h"
 #include "formDatabase.h"
 #include "formProbe.h"
 #include "platform/ui/events.h"
@@ -44,6 +44,7 @@ static_assert(!offersValueStr<treeForm>);
 class formWindowTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<connectedServer> connection;
     std::unique_ptr<mdiFrame> frame;
     QString out;
     std::vector<platform::exception> errors;
@@ -96,9 +97,8 @@ class formWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { connectedServer(formDatabase); }
-
     void init() {
+        connection = std::make_unique<connectedServer>(formDatabase);
         frame = std::make_unique<mdiFrame>();
         frame->show();
         out.clear();
@@ -114,6 +114,7 @@ private slots:
         for (const QString& sql : std::exchange(undo, {}))
             runSql(sql);
         frame.reset();
+        connection.reset();
     }
 
     void newFormSendsNothing() {

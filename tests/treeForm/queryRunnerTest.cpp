@@ -3,7 +3,7 @@
 
 #include "treeForm/queryRunner.h"
 #include "StatementHandles.h"
-#include "connectedOnce.h"
+#include "connectedServer.h"
 #include "platform/core/exception.h"
 #include "statementCalls.h"
 
@@ -50,13 +50,13 @@ GO
 class queryRunnerTest : public testing::Test {
 protected:
     void SetUp() override {
-        treeFormTest::connectedServer(database);
         stdio::setSink([this](const QString& t) { out += t; });
     }
     void TearDown() override { stdio::setSink({}); }
 
     bool select(const QString& text) { return queryRunner(rows).tableSelect(0, text, {"UPGE"}, 0); }
 
+    treeFormTest::connectedServer connection{database};
     rowStore rows;
     QString out;
 };
