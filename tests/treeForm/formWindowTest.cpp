@@ -45,7 +45,7 @@ class formWindowTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<connectedServer> connection;
-    std::unique_ptr<mdiFrame> frame;
+    heldWindow<mdiFrame> frame;
     QString out;
     std::vector<platform::exception> errors;
     QStringList undo;
@@ -99,7 +99,7 @@ class formWindowTest : public QObject {
 private slots:
     void init() {
         connection = std::make_unique<connectedServer>(formDatabase);
-        frame = std::make_unique<mdiFrame>();
+        frame.reset(new mdiFrame);
         frame->show();
         out.clear();
         errors.clear();
