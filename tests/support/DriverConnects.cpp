@@ -2,8 +2,8 @@
 
 #include "OdbcCallsNext.h"
 
-#include <sqlext.h>
 #include <algorithm>
+#include <sqlext.h>
 
 namespace tessaly::test {
 namespace {
