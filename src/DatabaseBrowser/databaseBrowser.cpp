@@ -9,20 +9,6 @@ using platform::odbcStatement;
 
 namespace {
 
-struct classState {
-    std::optional<odbcConnection> con;
-    std::optional<QString> constr; // present exactly while connected
-    databaseBrowser::windowProvider taskWindow;
-    databaseBrowser::driverConnector connector;
-};
-
-// Kept until the process ends: the connection ends with the process and is not closed on the
-// way out.
-classState& state() {
-    static classState* const s = new classState;
-    return *s;
-}
-
 odbcStatement executed(const QString& text) {
     odbcStatement statement(databaseBrowser::getConnection());
     statement.execDirect(text); // on a raise the statement frees itself
@@ -30,6 +16,12 @@ odbcStatement executed(const QString& text) {
 }
 
 } // namespace
+
+databaseBrowser::classState& databaseBrowser::state() {
+    // Never freed: the connection ends with the process and is not closed on the way out.
+    static classState* const s = new classState;
+    return *s;
+}
 
 databaseBrowser::classInfoResult databaseBrowser::classInfo() {
     return {QStringLiteral("com.tessaly/DatabaseBrowser/databaseBrowser"),
@@ -39,7 +31,7 @@ databaseBrowser::classInfoResult databaseBrowser::classInfo() {
 odbcConnection& databaseBrowser::getConnection() {
     classState& s = state();
     if (!s.con)
-        s.con.emplace();
+        s.con = std::make_unique<odbcConnection>();
     return *s.con;
 }
 
@@ -50,8 +42,7 @@ void databaseBrowser::connect(const QString& connectionString) {
     tODBCINSTWND* window = s.taskWindow ? s.taskWindow() : nullptr;
     odbcConnection& con = getConnection();
     const std::optional<QString> completed =
-        s.connector ? s.connector(con, window, connectionString)
-                    : con.driverConnect(window, connectionString, odbcConnection::driverComplete);
+        con.driverConnect(window, connectionString, odbcConnection::driverComplete);
     if (!completed)
         return; // the user cancelled the driver's dialog
     stdio::writef(QStringLiteral("Connected (%)\n"),
@@ -175,20 +166,4 @@ void databaseBrowser::delay(std::int32_t count) {
 
 void databaseBrowser::setTaskWindowProvider(windowProvider provider) {
     state().taskWindow = std::move(provider);
-}
-
-void databaseBrowser::setDriverConnectorForTest(driverConnector connector) {
-    state().connector = std::move(connector);
-}
-
-bool databaseBrowser::hasConnectionObjectForTest() {
-    return state().con.has_value();
-}
-
-void databaseBrowser::resetForTest() {
-    classState& s = state();
-    s.constr.reset();
-    s.con.reset();
-    s.taskWindow = nullptr;
-    s.connector = nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The one database connection of the run, and the statement helpers around it.
 // A class without instances: its state is the connection object and the completed connection
-// string, both kept for the whole run.
+// string, both kept for the whole run (classState).
 
 #include "DatabaseBrowser/sequence.h"
 #include "platform/odbc/odbcConnection.h"
@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class databaseBrowser {
@@ -61,14 +62,15 @@ public:
     using windowProvider = std::function<tODBCINSTWND*()>;
     static void setTaskWindowProvider(windowProvider provider);
 
-    // --- Test seams (not used by the program) ---
-    // The driver connect call; tests replace it to play a cancelled driver dialog, which the
-    // driver used here cannot produce. An empty function restores the real call.
-    using driverConnector = std::function<std::optional<QString>(platform::odbcConnection&,
-                                                                 tODBCINSTWND*, const QString&)>;
-    static void setDriverConnectorForTest(driverConnector connector);
-    // Whether the connection object exists (the field `con`).
-    static bool hasConnectionObjectForTest();
-    // Drops both fields (the connection object closes itself), as at program start.
-    static void resetForTest();
+    // The class-level fields in one object: the connection object `con`, made on first need,
+    // the completed connection string `constr`, present exactly while connected, and the window
+    // provider. A run starts with a fresh object and keeps it until the process ends, so the
+    // connection ends with the process; assigning a fresh object (state() = {}) puts the class
+    // back where a run starts, closing the connection it held.
+    struct classState {
+        std::unique_ptr<platform::odbcConnection> con;
+        std::optional<QString> constr;
+        windowProvider taskWindow;
+    };
+    static classState& state();
 };

@@ -12,6 +12,7 @@ aboutDialog::classInfoResult aboutDialog::classInfo() {
 }
 
 aboutDialog* aboutDialog::display(window* parent) {
+    // Owned by its widget: it goes once it has been closed.
     auto* d = new aboutDialog(parent);
     d->show();
     return d;

@@ -70,5 +70,5 @@ void taskWindow::onFileNew(window* source, unsigned) {
 }
 
 void taskWindow::connectSQL() {
-    databaseBrowser::connect(taskWindowConnection::inUse());
+    databaseBrowser::connect(taskWindowConnection::builtIn());
 }

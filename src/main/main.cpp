@@ -8,7 +8,7 @@ main::classInfoResult main::classInfo() {
 }
 
 void main::run() {
-    // The task window belongs to its frame: it goes when the frame is destroyed.
+    // Owned by its widget, the frame: it goes when the frame is closed.
     auto* frame = new taskWindow();
     frame->show();
 }

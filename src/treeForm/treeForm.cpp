@@ -7,6 +7,7 @@ treeForm::classInfoResult treeForm::classInfo() {
 }
 
 treeForm* treeForm::display(platform::window* parent) {
+    // Owned by its widget: it goes when the user closes it or when the parent goes.
     auto* form = new treeForm(parent);
     form->show();
     return form;

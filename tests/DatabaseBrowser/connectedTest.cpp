@@ -35,10 +35,11 @@ protected:
         BrowserTest::SetUp();
         server = std::make_unique<tessaly::test::StandinServer>(tables, false);
         connectionString = QString::fromStdString(server->connectionString());
-        liveBefore = odbcStatement::liveHandles();
+        liveBefore = tessaly::test::liveStatementHandles();
     }
     void TearDown() override {
-        EXPECT_EQ(odbcStatement::liveHandles(), liveBefore) << "a statement handle was left";
+        EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore)
+            << "a statement handle was left";
         BrowserTest::TearDown();
     }
 
@@ -73,18 +74,13 @@ protected:
 // One line with the completed string (its password hidden); a second connect, whatever its
 // string, reaches no driver.
 TEST_F(Connected, ConnectWritesOneLineAndConnectsOnce) {
-    int driverCalls = 0;
-    QString completedByDriver;
-    databaseBrowser::setDriverConnectorForTest([&](platform::odbcConnection& con,
-                                                   tODBCINSTWND* window, const QString& text) {
-        ++driverCalls;
-        auto completed = con.driverConnect(window, text, platform::odbcConnection::driverComplete);
-        completedByDriver = completed.value_or(QString());
-        return completed;
-    });
+    const std::vector<tessaly::test::driverConnectCall>& driverCalls =
+        tessaly::test::driverConnectCalls();
     databaseBrowser::connect(connectionString);
     ASSERT_TRUE(databaseBrowser::mustBeConnected());
-    EXPECT_EQ(driverCalls, 1);
+    ASSERT_EQ(driverCalls.size(), 1u);
+    EXPECT_EQ(driverCalls[0].text, connectionString);
+    const QString completedByDriver = driverCalls[0].completed;
     ASSERT_FALSE(completedByDriver.isEmpty());
     const QString password = QString::fromStdString(server->password());
     // The driver gives the password back; the line must not.
@@ -96,12 +92,12 @@ TEST_F(Connected, ConnectWritesOneLineAndConnectsOnce) {
     platform::odbcConnection* first = &databaseBrowser::getConnection();
     databaseBrowser::connect(connectionString);
     databaseBrowser::connect(QStringLiteral("DSN=NOWHERE"));
-    EXPECT_EQ(driverCalls, 1);
+    EXPECT_EQ(driverCalls.size(), 1u);
     EXPECT_EQ(output.count(u'\n'), 1);
     EXPECT_EQ(&databaseBrowser::getConnection(), first);
 }
 
-// Without the test seam: the real driver connect, and the line it leads to.
+// The driver's completed string leads the line with the data source.
 TEST_F(Connected, ConnectThroughTheDriverItself) {
     databaseBrowser::connect(connectionString);
     EXPECT_TRUE(databaseBrowser::mustBeConnected());
@@ -137,7 +133,7 @@ TEST_F(Connected, RejectedTextRaisesAndFreesTheStatement) {
         EXPECT_EQ(e.value("PredicateName"), "SQLExecDirect");
         EXPECT_TRUE(e.has("StatementString"));
         EXPECT_EQ(e.value("StatementString"), text);
-        EXPECT_EQ(odbcStatement::liveHandles(), liveBefore);
+        EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore);
     }
     EXPECT_TRUE(databaseBrowser::mustBeConnected());
 }
@@ -204,7 +200,7 @@ TEST_F(Connected, GetTableSFWByKind) {
             [&] { databaseBrowser::getTableSFW(c.kind, c.table, c.fields, c.condition); });
         EXPECT_EQ(e.value("PredicateName"), "SQLExecDirect");
         EXPECT_EQ(e.value("StatementString"), c.executed);
-        EXPECT_EQ(odbcStatement::liveHandles(), liveBefore);
+        EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore);
     }
     EXPECT_EQ(tessaly::test::raisedBy([] {
                   databaseBrowser::getTableRow("NOWHERE", "NUM, NAME");
@@ -237,7 +233,7 @@ TEST_F(Connected, PrepareCommandExecutesNothing) {
         tessaly::test::raisedBy([] { databaseBrowser::prepareCommand(QString()); });
     EXPECT_EQ(e.value("PredicateName"), "SQLPrepare");
     EXPECT_TRUE(e.has("StatementString"));
-    EXPECT_EQ(odbcStatement::liveHandles(), liveBefore);
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore);
 
     EXPECT_TRUE(output.isEmpty());
 }
@@ -293,12 +289,13 @@ TEST_F(Connected, DisconnectThenConnectAgain) {
     connect();
     auto held = databaseBrowser::getTbl(QStringLiteral("SELECT NUM FROM T"));
     ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore + 1);
     databaseBrowser::disconnect();
     EXPECT_FALSE(databaseBrowser::mustBeConnected());
-    EXPECT_FALSE(databaseBrowser::hasConnectionObjectForTest());
+    EXPECT_FALSE(hasConnectionObject());
     EXPECT_FALSE(databaseBrowser::getTbl(QStringLiteral("SELECT 1")).has_value());
     // the statement held across the disconnect was freed with the connection
-    EXPECT_EQ(odbcStatement::liveHandles(), liveBefore);
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore);
     EXPECT_EQ(tessaly::test::raisedBy([&] { held->fetch_nd(); }).value("PredicateName"),
               "SQLFetch");
 
@@ -319,7 +316,7 @@ TEST_F(Connected, ServerDiesMidSession) {
             [] { databaseBrowser::getTbl(QStringLiteral("SELECT NUM FROM T")); });
         EXPECT_EQ(e.description(), "Native ODBC exception");
         EXPECT_EQ(e.value("StatementString"), "SELECT NUM FROM T");
-        EXPECT_EQ(odbcStatement::liveHandles(), liveBefore);
+        EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore);
     }
     EXPECT_EQ(tessaly::test::raisedBy([] {
                   databaseBrowser::executeCommand(QStringLiteral("DELETE FROM T"));

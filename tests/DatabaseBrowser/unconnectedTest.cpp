@@ -5,6 +5,7 @@
 #include "platform/core/exception.h"
 
 using platform::odbcStatement;
+using namespace tessaly::test;
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST_F(Unconnected, QuietFailuresMakeNoConnectionObject) {
     EXPECT_FALSE(databaseBrowser::getTbl(QString()).has_value());
     EXPECT_TRUE(databaseBrowser::getTables().isEmpty());
     databaseBrowser::disconnect();
-    EXPECT_FALSE(databaseBrowser::hasConnectionObjectForTest());
+    EXPECT_FALSE(hasConnectionObject());
     EXPECT_TRUE(output.isEmpty());
 }
 
@@ -28,7 +29,7 @@ TEST_F(Unconnected, ExecuteCommandWritesTheTextThenFails) {
     EXPECT_TRUE(output.isEmpty());
     EXPECT_EQ(databaseBrowser::executeCommand(QStringLiteral("update T set a = 1")), std::nullopt);
     EXPECT_EQ(output, QStringLiteral("\nupdate T set a = 1"));
-    EXPECT_FALSE(databaseBrowser::hasConnectionObjectForTest());
+    EXPECT_FALSE(hasConnectionObject());
 }
 
 // The operations without a connection test make the connection object, but no statement can
@@ -40,7 +41,7 @@ TEST_F(Unconnected, UntestedOperationsRaiseFromTheStatementAllocation) {
         [] { databaseBrowser::getTableRow("RULES", "*"); },
         [] { databaseBrowser::prepareCommand("select 1"); },
     };
-    const long before = odbcStatement::liveHandles();
+    const long before = tessaly::test::liveStatementHandles();
     for (const auto& call : calls) {
         try {
             call();
@@ -48,30 +49,29 @@ TEST_F(Unconnected, UntestedOperationsRaiseFromTheStatementAllocation) {
         } catch (const platform::exception& e) {
             EXPECT_EQ(e.value("PredicateName"), "SQLAllocHandle");
         }
-        EXPECT_TRUE(databaseBrowser::hasConnectionObjectForTest());
+        EXPECT_TRUE(hasConnectionObject());
         EXPECT_FALSE(databaseBrowser::mustBeConnected());
     }
-    EXPECT_EQ(odbcStatement::liveHandles(), before);
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), before);
     EXPECT_TRUE(output.isEmpty());
 }
 
-// The driver used here shows no dialog, so the cancel is played through the test seam.
+// The driver used here shows no dialog, so the driver manager's answer to a cancel is played.
 TEST_F(Unconnected, CancelledDialogLeavesTheClassUnconnectedForALaterAttempt) {
-    std::vector<platform::odbcConnection*> calledOn;
-    databaseBrowser::setDriverConnectorForTest(
-        [&](platform::odbcConnection& con, tODBCINSTWND*, const QString&) {
-            calledOn.push_back(&con);
-            return std::optional<QString>();
-        });
+    answerDriverConnects([](const driverConnectCall&) { return cancelled(); });
     databaseBrowser::connect(QStringLiteral("DSN=TESS_SQL"));
     EXPECT_FALSE(databaseBrowser::mustBeConnected());
-    EXPECT_TRUE(databaseBrowser::hasConnectionObjectForTest());
+    EXPECT_TRUE(hasConnectionObject());
+    platform::odbcConnection* const first = &databaseBrowser::getConnection();
     EXPECT_FALSE(databaseBrowser::getTbl(QStringLiteral("select 1")).has_value());
     EXPECT_TRUE(databaseBrowser::getTables().isEmpty());
     databaseBrowser::connect(QStringLiteral("DSN=OTHER"));
-    ASSERT_EQ(calledOn.size(), 2u);
-    EXPECT_EQ(calledOn[0], calledOn[1]);
-    EXPECT_EQ(calledOn[1], &databaseBrowser::getConnection());
+    const std::vector<driverConnectCall>& calls = driverConnectCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].text, QStringLiteral("DSN=TESS_SQL"));
+    EXPECT_EQ(calls[1].text, QStringLiteral("DSN=OTHER"));
+    EXPECT_EQ(calls[0].connection, calls[1].connection);
+    EXPECT_EQ(&databaseBrowser::getConnection(), first);
     EXPECT_TRUE(output.isEmpty());
 }
 
@@ -80,15 +80,12 @@ TEST_F(Unconnected, CancelledDialogLeavesTheClassUnconnectedForALaterAttempt) {
 TEST_F(Unconnected, ConnectedLineShowsTheCompletedString) {
     const QString completed =
         QStringLiteral("DSN=TESS_SQL;UID=Morvane;SERVER=127.0.0.1;Trusted_Connection=Yes");
-    databaseBrowser::setDriverConnectorForTest(
-        [&](platform::odbcConnection&, tODBCINSTWND*, const QString&) {
-            return std::optional<QString>(completed);
-        });
+    answerDriverConnects([&](const driverConnectCall&) { return completedAs(completed); });
     databaseBrowser::connect(QStringLiteral("DSN=TESS_SQL;UID=Morvane"));
     EXPECT_EQ(output, QStringLiteral("Connected (%1)\n").arg(completed));
     EXPECT_TRUE(databaseBrowser::mustBeConnected());
-    // the connection object itself was never opened: the statement cannot be made
-    EXPECT_EQ(tessaly::test::raisedBy([] {
+    // the connection itself was never opened: the statement cannot be made
+    EXPECT_EQ(raisedBy([] {
                   databaseBrowser::getTbl(QStringLiteral("select 1"));
               }).value("PredicateName"),
               "SQLAllocHandle");
@@ -96,22 +93,20 @@ TEST_F(Unconnected, ConnectedLineShowsTheCompletedString) {
 
 // The window argument comes from the provider the shell sets; without one it is null.
 TEST_F(Unconnected, DriverConnectGetsTheTaskWindow) {
-    std::vector<tODBCINSTWND*> windows;
-    databaseBrowser::setDriverConnectorForTest(
-        [&](platform::odbcConnection&, tODBCINSTWND* window, const QString&) {
-            windows.push_back(window);
-            return std::optional<QString>();
-        });
+    answerDriverConnects([](const driverConnectCall&) { return cancelled(); });
     databaseBrowser::connect(QStringLiteral("DSN=A"));
+    std::vector<SQLHWND> windows;
     auto* taskWindow = reinterpret_cast<tODBCINSTWND*>(&windows);
     databaseBrowser::setTaskWindowProvider([&] { return taskWindow; });
     databaseBrowser::connect(QStringLiteral("DSN=A"));
-    EXPECT_EQ(windows, (std::vector<tODBCINSTWND*>{nullptr, taskWindow}));
+    for (const driverConnectCall& call : driverConnectCalls())
+        windows.push_back(call.window);
+    EXPECT_EQ(windows, (std::vector<SQLHWND>{nullptr, taskWindow}));
 }
 
 // A refusal of the real driver: raised as it came, and the class stays unconnected.
 TEST_F(Unconnected, RefusedConnectRaisesAndLeavesTheClassUnconnected) {
-    const QString target = tessaly::test::driverStringTo(tessaly::test::closedLoopbackPort());
+    const QString target = driverStringTo(closedLoopbackPort());
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             databaseBrowser::connect(target);
@@ -122,7 +117,7 @@ TEST_F(Unconnected, RefusedConnectRaisesAndLeavesTheClassUnconnected) {
             EXPECT_FALSE(e.has("StatementString"));
         }
         EXPECT_FALSE(databaseBrowser::mustBeConnected());
-        EXPECT_TRUE(databaseBrowser::hasConnectionObjectForTest());
+        EXPECT_TRUE(hasConnectionObject());
         EXPECT_FALSE(databaseBrowser::getTbl(QStringLiteral("select 1")).has_value());
     }
     EXPECT_TRUE(output.isEmpty());

@@ -2,6 +2,7 @@
 // the driver manager and the FreeTDS driver really raise it, and statement handles that are
 // never left behind.
 
+#include "StatementHandles.h"
 #include "odbcTestSupport.h"
 #include "platform/odbc/columnBinding.h"
 #include "platform/odbc/nativeException.h"
@@ -165,7 +166,7 @@ TEST_F(NativeOdbcException, NoServerFromTheDriverWithEveryRecord) {
 // A statement cannot be made on a connection that is not open, and nothing stays allocated.
 TEST_F(NativeOdbcException, StatementOnAnUnopenedConnection) {
     odbcConnection connection;
-    const long before = odbcStatement::liveHandles();
+    const long before = tessaly::test::liveStatementHandles();
     try {
         odbcStatement statement(connection);
         FAIL() << "a statement was made on an unopened connection";
@@ -174,7 +175,7 @@ TEST_F(NativeOdbcException, StatementOnAnUnopenedConnection) {
         EXPECT_FALSE(e.has("StatementString"));
         EXPECT_EQ(e.value("SqlState"), "08003");
     }
-    EXPECT_EQ(odbcStatement::liveHandles(), before);
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), before);
 }
 
 // Disconnecting what was never connected is the driver manager's error, raised as such.

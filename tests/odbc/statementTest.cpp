@@ -3,6 +3,7 @@
 // reports them, and no statement handle left behind on any path.
 
 #include "StandinFixture.h"
+#include "StatementHandles.h"
 #include "odbcTestSupport.h"
 #include "platform/odbc/nativeException.h"
 #include "platform/odbc/odbcConnection.h"
@@ -51,10 +52,11 @@ protected:
         const auto completed =
             connection->driverConnect(nullptr, QString::fromStdString(server->connectionString()));
         ASSERT_TRUE(completed.has_value());
-        liveBefore = odbcStatement::liveHandles();
+        liveBefore = tessaly::test::liveStatementHandles();
     }
     void TearDown() override {
-        EXPECT_EQ(odbcStatement::liveHandles(), liveBefore) << "a statement handle was left";
+        EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore)
+            << "a statement handle was left";
     }
 
     // Runs the text and gives every row's values.
@@ -272,9 +274,10 @@ TEST_F(ThroughStandin, ServerDiesMidSession) {
 TEST_F(ThroughStandin, DisconnectFreesOpenStatements) {
     odbcStatement open(*connection);
     open.execDirect(QStringLiteral("SELECT * FROM TYPED"));
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore + 1);
     connection->disconnect();
     EXPECT_FALSE(connection->isConnected());
-    EXPECT_EQ(odbcStatement::liveHandles(), liveBefore);
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), liveBefore);
     EXPECT_EQ(tessaly::test::raisedBy([&] { open.fetch_nd(); }).value("PredicateName"), "SQLFetch");
     EXPECT_EQ(
         tessaly::test::raisedBy([&] { odbcStatement another(*connection); }).value("PredicateName"),

@@ -1,6 +1,7 @@
 // The table editor: one call replaces properties, columns and rows; hidden columns keep their
 // texts; cells are read-only text as asked; the callback runs through the dispatch point.
 
+#include "HeldWindow.h"
 #include "platform/ui/formWindow.h"
 #include "platform/ui/tableedControl.h"
 
@@ -41,7 +42,7 @@ struct fixture {
         table->setPosition(2, 2);
         table->setSize(190, 118);
     }
-    ~fixture() { delete form; }
+    ~fixture() { tessaly::test::endWindow(form); }
     QStringList titles() const {
         QStringList t;
         for (int c = 0; c < table->columnCount(); ++c)

@@ -1,6 +1,7 @@
 // The tree view: caller ids, its two exceptions, order of children, subtree records, the
 // expand-end listener driven by real clicks, and trees too deep for recursion.
 
+#include "HeldWindow.h"
 #include "platform/core/mainStack.h"
 #include "platform/ui/formWindow.h"
 #include "platform/ui/resources.h"
@@ -35,7 +36,7 @@ struct fixture {
         tree->setPosition(0, 0);
         tree->setSize(200, 200);
     }
-    ~fixture() { delete form; }
+    ~fixture() { tessaly::test::endWindow(form); }
     void add(itemId id, itemId parent, const QString& text,
              const std::vector<treeViewControl::itemStateFlag>& flags = expandedOnly) {
         tree->insertItem(id, parent, treeViewControl::last, text, flags, 10021, 10021);

@@ -1,6 +1,7 @@
 // The window base, forms in an MDI area, dialog units, buttons, the editor, and the dispatch
 // point through which every listener and responder runs.
 
+#include "HeldWindow.h"
 #include "platform/core/stdio.h"
 #include "platform/ui/button.h"
 #include "platform/ui/editorControl.h"
@@ -21,6 +22,8 @@
 #include <stdexcept>
 
 using namespace platform;
+using tessaly::test::endWindow;
+using tessaly::test::heldWindow;
 
 namespace {
 
@@ -46,6 +49,14 @@ public:
 
 private:
     bool* gone_;
+};
+
+// A form whose constructor raises once the window base stands.
+class failingForm : public formWindow {
+public:
+    explicit failingForm(window* parent) : formWindow(parent) {
+        throw platform::exception("failing form");
+    }
 };
 
 // Collects what reaches the error responder while it lives.
@@ -82,6 +93,7 @@ private slots:
     void buttonHasDefaultSizeCaptionAndResponder();
     void okButtonClosesItsForm();
     void closingTheFrameEndsItsForms();
+    void aFormWhoseConstructorRaisesLeavesNoWindowBehind();
     void editorGivesItsEntireText();
 };
 
@@ -291,10 +303,10 @@ void windowTest::oneEventEndsAtTheFirstFailingListener() {
 }
 
 void windowTest::formOpensInMdiAreaAtItsRectangle() {
-    testFrame frame;
-    frame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(frame.getVpiWindow()));
-    auto* form = new formWindow(&frame);
+    heldWindow<testFrame> frame(new testFrame);
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame->getVpiWindow()));
+    auto* form = new formWindow(frame.get());
     form->setFont(fontCreateByName("Times New Roman", 12));
     form->setText("treeForm");
     form->setRect({50, 40, 446, 324});
@@ -312,42 +324,45 @@ void windowTest::formOpensInMdiAreaAtItsRectangle() {
     QCOMPARE(shows, 1);
     QMdiSubWindow* sub = form->subWindow();
     QVERIFY(sub);
-    QCOMPARE(sub->mdiArea(), frame.mdiArea());
-    QCOMPARE(frame.mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(sub->mdiArea(), frame->mdiArea());
+    QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
     QCOMPARE(sub->windowTitle(), QString("treeForm"));
     QCOMPARE(form->getState(), std::vector<int>{18});
 
     // The client area stands at the rectangle, in the form's own units, within the MDI area.
     const QRect expected = form->units().toPixels(rct{50, 40, 446, 324});
     QWidget* client = form->getVpiWindow();
-    QCOMPARE(QRect(client->mapTo(frame.mdiArea()->viewport(), QPoint(0, 0)), client->size()),
+    QCOMPARE(QRect(client->mapTo(frame->mdiArea()->viewport(), QPoint(0, 0)), client->size()),
              expected);
     const Qt::WindowFlags flags = sub->windowFlags();
     QVERIFY(flags.testFlags(Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint |
                             Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint));
 
     // A second form opens at the same rectangle, independent of the first.
-    auto* second = new formWindow(&frame);
+    bool secondGone = false;
+    auto* second = new testForm(frame.get(), &secondGone);
     second->setFont(fontCreateByName("Times New Roman", 12));
     second->setRect({50, 40, 446, 324});
     second->show();
-    QCOMPARE(frame.mdiArea()->subWindowList().size(), 2);
-    QCOMPARE(second->getVpiWindow()->mapTo(frame.mdiArea()->viewport(), QPoint(0, 0)),
+    QCOMPARE(frame->mdiArea()->subWindowList().size(), 2);
+    QCOMPARE(second->getVpiWindow()->mapTo(frame->mdiArea()->viewport(), QPoint(0, 0)),
              expected.topLeft());
 
-    // A later title reaches the MDI frame; a form deleted directly takes its frame along.
+    // A later title reaches the MDI frame; a closed form goes with its frame.
     form->setText("renamed");
     QCOMPARE(sub->windowTitle(), QString("renamed"));
     const QPointer<QMdiSubWindow> secondFrame = second->subWindow();
-    delete second;
+    second->close();
+    processDeferredDeletes();
+    QVERIFY(secondGone);
     QVERIFY(secondFrame.isNull());
-    QCOMPARE(frame.mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
 }
 
 void windowTest::resizingTheFormMovesNoControl() {
-    testFrame frame;
-    frame.show();
-    auto* form = new formWindow(&frame);
+    heldWindow<testFrame> frame(new testFrame);
+    frame->show();
+    auto* form = new formWindow(frame.get());
     form->setFont(fontCreateByName("Times New Roman", 12));
     form->setRect({50, 40, 446, 324});
     auto* tree = new treeViewControl(form);
@@ -390,14 +405,14 @@ void windowTest::controlsFollowAFontChange() {
     form->setFont(fontCreateByName("Times New Roman", 12));
     QVERIFY(form->units().baseX() < big.baseX());
     QCOMPARE(push->getVpiWindow()->geometry(), form->units().toPixels(rct{10, 20, 66, 36}));
-    delete form;
+    endWindow(form);
 }
 
 void windowTest::buttonHasDefaultSizeCaptionAndResponder() {
     errorLog log;
-    testFrame frame;
-    frame.show();
-    auto* form = new formWindow(&frame);
+    heldWindow<testFrame> frame(new testFrame);
+    frame->show();
+    auto* form = new formWindow(frame.get());
     form->setFont(fontCreateByName("Times New Roman", 12));
     auto* push = new button(form);
     push->setText("CHECK RULES1");
@@ -421,10 +436,10 @@ void windowTest::buttonHasDefaultSizeCaptionAndResponder() {
 }
 
 void windowTest::okButtonClosesItsForm() {
-    testFrame frame;
-    frame.show();
+    heldWindow<testFrame> frame(new testFrame);
+    frame->show();
     bool gone = false;
-    auto* form = new testForm(&frame, &gone);
+    auto* form = new testForm(frame.get(), &gone);
     QStringList destroyed;
     form->addDestroyListener([&](window* source) {
         QCOMPARE(source, form);
@@ -438,7 +453,7 @@ void windowTest::okButtonClosesItsForm() {
     processDeferredDeletes();
     QVERIFY(gone);
     QCOMPARE(destroyed, QStringList{"form"});
-    QVERIFY(frame.mdiArea()->subWindowList().isEmpty());
+    QVERIFY(frame->mdiArea()->subWindowList().isEmpty());
 }
 
 void windowTest::closingTheFrameEndsItsForms() {
@@ -461,6 +476,25 @@ void windowTest::closingTheFrameEndsItsForms() {
     QCOMPARE(destroyed, QStringList({"frame", "form", "form"}));
 }
 
+void windowTest::aFormWhoseConstructorRaisesLeavesNoWindowBehind() {
+    heldWindow<testFrame> frame(new testFrame);
+    QWidget* frameWidget = frame->getVpiWindow();
+    const QList<QWidget*> before = frameWidget->findChildren<QWidget*>();
+    QVERIFY_THROWS_EXCEPTION(platform::exception, new failingForm(frame.get()));
+    // Its widget stays behind, hidden, tied to no window object: the frame's end, which takes
+    // it along, touches nothing of the form that never was.
+    QWidget* left = nullptr;
+    for (QWidget* w : frameWidget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!before.contains(w))
+            left = w;
+    QVERIFY(left);
+    QVERIFY(!left->isVisible());
+    QCOMPARE(detail::windowLink::of(left), nullptr);
+    const QPointer<QWidget> leftAlive(left);
+    frame.reset();
+    QVERIFY(leftAlive.isNull());
+}
+
 void windowTest::editorGivesItsEntireText() {
     auto* form = new formWindow(nullptr);
     auto* editor = new editorControl(form);
@@ -478,7 +512,7 @@ void windowTest::editorGivesItsEntireText() {
     const QString pasted = QString::fromUtf8("p\u00A0\u2227\u2028q\u00A0");
     editor->editorWidget()->insertPlainText(pasted);
     QCOMPARE(editor->getEntireText(), formula + " typed" + pasted);
-    delete form;
+    endWindow(form);
 }
 
 QTEST_MAIN(windowTest)

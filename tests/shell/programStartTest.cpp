@@ -126,7 +126,7 @@ void programStartTest::secondApplicationWindowIsRefusedAndShowsNothing() {
     QCOMPARE(QApplication::topLevelWidgets().size(), visibleBefore);
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY(!w->isVisible());
-    delete first;
+    delete firstWidget.data(); // the frame's widget owns it
     QVERIFY(!firstWidget);
     QCOMPARE(platform::applicationWindow::current(), nullptr);
 }

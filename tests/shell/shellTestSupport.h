@@ -5,6 +5,7 @@
 // failing test ends instead of hanging.
 
 #include "DatabaseBrowser/databaseBrowser.h"
+#include "DriverConnects.h"
 #include "TaskWindow/connectionString.h"
 #include "TaskWindow/taskWindow.h"
 #include "platform/shell/errorPresentationDialog.h"
@@ -34,18 +35,19 @@ namespace shellTest {
 // Every start-up connection of a frame answers as a cancelled driver dialog: quietly
 // unconnected. Tests of the connection itself use the real driver.
 inline void startUnconnected() {
-    databaseBrowser::resetForTest();
-    databaseBrowser::setDriverConnectorForTest(
-        [](platform::odbcConnection&, tODBCINSTWND*, const QString&) -> std::optional<QString> {
-            return std::nullopt;
-        });
-    taskWindowConnection::substituteForTest(std::nullopt);
+    databaseBrowser::state() = {};
+    tessaly::test::answerDriverConnects(
+        [](const tessaly::test::driverConnectCall&) { return tessaly::test::cancelled(); });
 }
 
+// The start-up connection reaches the driver manager: with the given connection string in
+// place of the built-in one, or with the built-in one when none is given.
 inline void startWithRealDriver(std::optional<QString> connectionString) {
-    databaseBrowser::resetForTest();
-    databaseBrowser::setDriverConnectorForTest({});
-    taskWindowConnection::substituteForTest(std::move(connectionString));
+    databaseBrowser::state() = {};
+    tessaly::test::answerDriverConnects(
+        [connectionString](const tessaly::test::driverConnectCall&) {
+            return tessaly::test::passedOn(connectionString);
+        });
 }
 
 // Closes every modal dialog and the frame: the end of a script, or the watchdog's last resort.

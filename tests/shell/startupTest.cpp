@@ -96,6 +96,9 @@ void startupTest::connectedLineIsTheFirstMessagesText() {
     runFrame(frame, [&] {
         tODBCINSTWND* parent = platform::driverDialogParent();
         QVERIFY(parent);
+        QCOMPARE(tessaly::test::driverConnectCalls().size(), std::size_t{1});
+        QCOMPARE(static_cast<void*>(tessaly::test::driverConnectCalls()[0].window),
+                 static_cast<void*>(parent));
         QCOMPARE(reinterpret_cast<QWidget*>(parent->hWnd), frame->getVpiWindow());
         QCOMPARE(parent->szUI[0], '\0');
         QVERIFY(databaseBrowser::mustBeConnected());
@@ -169,17 +172,14 @@ void startupTest::closeApplicationInTheErrorDialogEndsTheRun() {
 void startupTest::cancelledDriverDialogRunsOnQuietly() {
     tessaly::test::StandinServer server;
     startWithRealDriver(QString::fromStdString(server.connectionString()));
-    int driverCalls = 0;
-    databaseBrowser::setDriverConnectorForTest([&](platform::odbcConnection&, tODBCINSTWND*,
-                                                   const QString& text) -> std::optional<QString> {
-        ++driverCalls;
-        if (text != QString::fromStdString(server.connectionString()))
-            qWarning("unexpected connection string");
-        return std::nullopt; // the user cancelled the driver's dialog
+    QStringList connectedWith;
+    tessaly::test::answerDriverConnects([&](const tessaly::test::driverConnectCall& call) {
+        connectedWith << call.text;
+        return tessaly::test::cancelled(); // the user cancelled the driver's dialog
     });
     auto* frame = new taskWindow();
     runFrame(frame, [&] {
-        QCOMPARE(driverCalls, 1);
+        QCOMPARE(connectedWith.size(), 1);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(messagesText(frame), QString());
         QVERIFY(!databaseBrowser::mustBeConnected());
@@ -190,8 +190,8 @@ void startupTest::cancelledDriverDialogRunsOnQuietly() {
         QVERIFY(messagesText(frame).contains(u"CHECK_RULES1_MAIN"));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     });
-    // The connection was tried once only, at start-up.
-    QCOMPARE(driverCalls, 1);
+    // The connection was tried once only, at start-up, with the built-in string.
+    QCOMPARE(connectedWith, QStringList{taskWindowConnection::builtIn()});
 }
 
 void startupTest::exceptionInFormResponderReachesErrorDialogAndRunGoesOn() {

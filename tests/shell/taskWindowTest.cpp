@@ -50,12 +50,11 @@ void taskWindowTest::frameComesUpWithItsParts() {
     // line and the Messages window are up.
     QStringList connectedWith;
     bool partsUpBeforeConnecting = false;
-    databaseBrowser::setDriverConnectorForTest([&](platform::odbcConnection&, tODBCINSTWND*,
-                                                   const QString& text) -> std::optional<QString> {
-        connectedWith << text;
+    tessaly::test::answerDriverConnects([&](const tessaly::test::driverConnectCall& call) {
+        connectedWith << call.text;
         partsUpBeforeConnecting =
             toolbarButton(frame, 10002) && statusField(frame) && messagesWindow(frame);
-        return std::nullopt;
+        return tessaly::test::cancelled();
     });
     runFrame(frame, [&] {
         QCOMPARE(connectedWith,
@@ -519,10 +518,6 @@ void taskWindowTest::builtInConnectionString() {
              QStringLiteral("DSN=TESS_SQL;UID=Morvane;APP=Quillo;WSID=" TESSALY_WSID_BUILT_IN
                             ";DATABASE=TESSALY;Trusted_Connection=Yes"));
     QVERIFY(!taskWindowConnection::builtIn().contains(u"PWD", Qt::CaseInsensitive));
-    taskWindowConnection::substituteForTest(QStringLiteral("DSN=OTHER"));
-    QCOMPARE(taskWindowConnection::inUse(), QStringLiteral("DSN=OTHER"));
-    taskWindowConnection::substituteForTest(std::nullopt);
-    QCOMPARE(taskWindowConnection::inUse(), taskWindowConnection::builtIn());
 }
 
 QTEST_MAIN(taskWindowTest)

@@ -2,6 +2,7 @@
 // What window tests need around a proof tree form: an MDI frame to open it in, a look at its
 // private state, and its tree and tables written out as text.
 
+#include "HeldWindow.h"
 #include "platform/ui/window.h"
 #include "treeForm/treeForm.h"
 
@@ -29,6 +30,8 @@ struct treeFormTestAccess {
 };
 
 namespace treeFormTest {
+
+using tessaly::test::heldWindow;
 
 // A frame with an MDI area, as the program's task window has.
 class mdiFrame : public platform::window {

@@ -1,7 +1,8 @@
 // The proof tree form against a stand-in server: the real buttons clicked, the statement lines
 // on standard output, the tree and both tables after each command, and the failure exits.
 
-#include "connectedOnce.h"
+#include "StatementHandles.h"
+#include "connectedServer.h"
 #include "formDatabase.h"
 #include "formProbe.h"
 #include "platform/ui/events.h"
@@ -43,7 +44,8 @@ static_assert(!offersValueStr<treeForm>);
 class formWindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<mdiFrame> frame;
+    std::unique_ptr<connectedServer> connection;
+    heldWindow<mdiFrame> frame;
     QString out;
     std::vector<platform::exception> errors;
     QStringList undo;
@@ -95,10 +97,9 @@ class formWindowTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { connectedServer(formDatabase); }
-
     void init() {
-        frame = std::make_unique<mdiFrame>();
+        connection = std::make_unique<connectedServer>(formDatabase);
+        frame.reset(new mdiFrame);
         frame->show();
         out.clear();
         errors.clear();
@@ -113,6 +114,7 @@ private slots:
         for (const QString& sql : std::exchange(undo, {}))
             runSql(sql);
         frame.reset();
+        connection.reset();
     }
 
     void newFormSendsNothing() {
@@ -266,7 +268,7 @@ private slots:
         QCOMPARE(dumpTree(form), QString());
         QCOMPARE(dumpTable(probe::rules(form)), QStringLiteral("-"));
         QCOMPARE(dumpTable(probe::unifier(form)), QStringLiteral("-"));
-        QCOMPARE(platform::odbcStatement::liveHandles(), 0);
+        QCOMPARE(tessaly::test::liveStatementHandles(), 0);
     }
 
     void checkRulesErrorLeavesItAllEmpty() {

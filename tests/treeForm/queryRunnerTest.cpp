@@ -2,7 +2,8 @@
 // what stays in the row store, and the release of the statement on every exit.
 
 #include "treeForm/queryRunner.h"
-#include "connectedOnce.h"
+#include "StatementHandles.h"
+#include "connectedServer.h"
 #include "platform/core/exception.h"
 #include "statementCalls.h"
 
@@ -49,13 +50,13 @@ GO
 class queryRunnerTest : public testing::Test {
 protected:
     void SetUp() override {
-        treeFormTest::connectedServer(database);
         stdio::setSink([this](const QString& t) { out += t; });
     }
     void TearDown() override { stdio::setSink({}); }
 
     bool select(const QString& text) { return queryRunner(rows).tableSelect(0, text, {"UPGE"}, 0); }
 
+    treeFormTest::connectedServer connection{database};
     rowStore rows;
     QString out;
 };
@@ -98,7 +99,7 @@ TEST_F(queryRunnerTest, textsOfEveryColumnType) {
     EXPECT_EQ(rows[2], wideRow("3", QStringLiteral("\uFEFFp"), QStringLiteral("\uFFFEp \\lor q")));
     EXPECT_EQ(rows[3], wideRow("4", QStringLiteral("\uFFFE"), QStringLiteral("\uFEFF\uFEFF¬p")));
     EXPECT_EQ(out, "\nSELECT * FROM typed ORDER BY n");
-    EXPECT_EQ(platform::odbcStatement::liveHandles(), 0);
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), 0);
 }
 
 TEST_F(queryRunnerTest, columnsStayInOrder) {
@@ -124,7 +125,7 @@ TEST_F(queryRunnerTest, queryTimeoutIsSetAfterExecution) {
 TEST_F(queryRunnerTest, onlyTheFirstResultSet) {
     ASSERT_TRUE(select("EXEC TWO_SETS"));
     EXPECT_EQ(rows, (rowStore{{"1"}, {"2"}}));
-    EXPECT_EQ(platform::odbcStatement::liveHandles(), 0);
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), 0);
     // The connection is free again for the next statement.
     ASSERT_TRUE(select("SELECT a FROM three"));
     EXPECT_EQ(rows, (rowStore{{"first"}}));
@@ -146,7 +147,7 @@ TEST_F(queryRunnerTest, noResultSetRaisesFromClosingTheCursor) {
         EXPECT_FALSE(e.has("StatementString"));
     }
     EXPECT_TRUE(rows.isEmpty());
-    EXPECT_EQ(platform::odbcStatement::liveHandles(), 0);
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), 0);
 }
 
 TEST_F(queryRunnerTest, executionErrorPassesWithTheStoreEmptied) {
@@ -159,7 +160,7 @@ TEST_F(queryRunnerTest, executionErrorPassesWithTheStoreEmptied) {
     }
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_EQ(out, "\nSELECT * FROM missing_table");
-    EXPECT_EQ(platform::odbcStatement::liveHandles(), 0);
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), 0);
 }
 
 TEST_F(queryRunnerTest, errorAfterSomeRowsKeepsThoseRows) {
@@ -175,7 +176,7 @@ TEST_F(queryRunnerTest, errorAfterSomeRowsKeepsThoseRows) {
         EXPECT_EQ(e.value("PredicateName"), "SQLFetch");
     }
     EXPECT_EQ(rows, (rowStore{{"1"}, {"2"}}));
-    EXPECT_EQ(platform::odbcStatement::liveHandles(), 0);
+    EXPECT_EQ(tessaly::test::liveStatementHandles(), 0);
 }
 
 TEST_F(queryRunnerTest, emptyTextDoesNothing) {

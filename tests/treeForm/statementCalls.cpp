@@ -1,9 +1,8 @@
 #include "statementCalls.h"
 
-#include <dlfcn.h>
-#include <sqlucode.h>
+#include "OdbcCallsNext.h"
 
-#include <cstdlib>
+#include <sqlucode.h>
 
 namespace treeFormTest {
 
@@ -14,22 +13,9 @@ std::vector<statementCall>& statementCalls() {
 
 } // namespace treeFormTest
 
-namespace {
+using tessaly::test::driverManagers;
 
-// unixODBC's own definition of the function, the next one after this program's.
-template <typename F> F driverManagers(const char* name) {
-    auto* next = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-    if (!next)
-        std::abort(); // the test program is not linked with the driver manager
-    return next;
-}
-
-} // namespace
-
-// Hidden: only this program's own calls bind here, never those inside the driver manager or
-// the driver.
-extern "C" __attribute__((visibility("hidden"))) SQLRETURN SQL_API
-SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length) {
+TESSALY_ODBC_CALL SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length) {
     using function = SQLRETURN(SQL_API*)(SQLHSTMT, SQLWCHAR*, SQLINTEGER);
     static const function next = driverManagers<function>("SQLExecDirectW");
     treeFormTest::statementCalls().push_back(
@@ -37,8 +23,8 @@ SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER length) {
     return next(statement, text, length);
 }
 
-extern "C" __attribute__((visibility("hidden"))) SQLRETURN SQL_API
-SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length) {
+TESSALY_ODBC_CALL SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value,
+                                  SQLINTEGER length) {
     using function = SQLRETURN(SQL_API*)(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER);
     static const function next = driverManagers<function>("SQLSetStmtAttrW");
     // An integer attribute travels in the pointer itself.

@@ -1,6 +1,7 @@
 // The builder on the real tree view: the same items, order, labels, flags and pictures as on
 // the plain model tree, and relabelling on collapse and expand.
 
+#include "HeldWindow.h"
 #include "derivationRows.h"
 #include "fakeTree.h"
 #include "formProbe.h"
@@ -25,7 +26,7 @@ Q_DECLARE_METATYPE(treeFormTest::rowOrder)
 class treeViewBuildTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<platform::formWindow> form;
+    tessaly::test::heldWindow<platform::formWindow> form;
     ctl* tree = nullptr;
 
     // Each item of the model tree, compared with the tree view's record of it.
@@ -46,7 +47,7 @@ class treeViewBuildTest : public QObject {
 
 private slots:
     void init() {
-        form = std::make_unique<platform::formWindow>(nullptr);
+        form.reset(new platform::formWindow(nullptr));
         tree = new ctl(form.get());
         tree->setSize(200, 200);
         form->show();

@@ -15,13 +15,13 @@ class unconnectedFormTest : public QObject {
 
 private slots:
     void clicksEchoAndEndQuietly() {
-        mdiFrame frame;
-        frame.show();
+        heldWindow<mdiFrame> frame(new mdiFrame);
+        frame->show();
         QString out;
         int errors = 0;
         stdio::setSink([&](const QString& t) { out += t; });
         platform::events::setErrorResponder([&](const platform::exception&) { ++errors; });
-        treeForm* form = treeForm::display(&frame);
+        treeForm* form = treeForm::display(frame.get());
         // Every click empties the tree before it finds itself unconnected.
         auto click = [&](platform::button& b) {
             out.clear();

@@ -1,55 +1,46 @@
 #pragma once
-// What a connection shares with the statements made on it: its handle, and the statement
-// handles still allocated, which are freed before the connection closes.
+// What a connection shares with the statements made on it: its handle, and the owners of the
+// statement handles still allocated on it, which free them before the connection closes.
 
 #include <sql.h>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <vector>
 
 namespace platform::odbc {
 
-// Statement handles allocated and not yet released, in the whole process.
-inline std::atomic<long> liveStatementHandles{0};
+class statementHandle;
 
 struct connectionState {
     SQLHDBC handle = SQL_NULL_HDBC;
     bool connected = false;
 
-    std::mutex statementsGuard;
-    std::vector<SQLHSTMT*> statements;
-
-    void addStatement(SQLHSTMT* h) {
-        std::lock_guard lock(statementsGuard);
-        statements.push_back(h);
+    void enlist(statementHandle* owner) {
+        std::lock_guard lock(ownersGuard);
+        owners.push_back(owner);
     }
-    void removeStatement(SQLHSTMT* h) {
-        std::lock_guard lock(statementsGuard);
-        statements.erase(std::remove(statements.begin(), statements.end(), h), statements.end());
+    void delist(statementHandle* owner) noexcept {
+        std::lock_guard lock(ownersGuard);
+        owners.erase(std::remove(owners.begin(), owners.end(), owner), owners.end());
     }
-    // Frees every statement still allocated; their owners then hold a null handle.
-    void freeStatements() noexcept {
-        std::lock_guard lock(statementsGuard);
-        for (SQLHSTMT* h : statements) {
-            if (*h != SQL_NULL_HSTMT && SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_STMT, *h)))
-                --liveStatementHandles;
-            *h = SQL_NULL_HSTMT;
-        }
-        statements.clear();
-    }
+    // Every owner frees its handle; the owners stay, holding none.
+    void freeStatements() noexcept;
 
     connectionState() = default;
     connectionState(const connectionState&) = delete;
     connectionState& operator=(const connectionState&) = delete;
+    // Every statement holds its connection's state: none is left when it goes.
     ~connectionState() {
-        freeStatements();
         if (connected)
             SQLDisconnect(handle);
         if (handle != SQL_NULL_HDBC)
             SQLFreeHandle(SQL_HANDLE_DBC, handle);
     }
+
+private:
+    std::mutex ownersGuard;
+    std::vector<statementHandle*> owners;
 };
 
 } // namespace platform::odbc

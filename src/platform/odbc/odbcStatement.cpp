@@ -4,6 +4,7 @@
 #include "platform/odbc/connectionState.h"
 #include "platform/odbc/nativeException.h"
 #include "platform/odbc/odbcConnection.h"
+#include "platform/odbc/statementHandle.h"
 #include "platform/odbc/wideText.h"
 
 #include <sqlext.h>
@@ -14,8 +15,10 @@ namespace platform {
 using odbc::check;
 
 struct odbcStatement::state {
-    std::shared_ptr<odbc::connectionState> connection;
-    SQLHSTMT handle = SQL_NULL_HSTMT;
+    explicit state(std::shared_ptr<odbc::connectionState> connection)
+        : handle(std::move(connection)) {}
+
+    odbc::statementHandle handle;
     std::optional<QString> text; // the statement text of error reports
 
     bool bound = false; // columns described for the current result
@@ -29,13 +32,13 @@ struct odbcStatement::state {
     const QString* textForReports() const { return text ? &*text : nullptr; }
 
     SQLHSTMT usable(const char* predicateName) const {
-        if (handle == SQL_NULL_HSTMT)
+        if (handle.get() == SQL_NULL_HSTMT)
             throw odbc::nativeException(predicateName, SQL_HANDLE_STMT, SQL_NULL_HANDLE,
                                         textForReports(), SQL_INVALID_HANDLE);
-        return handle;
+        return handle.get();
     }
     SQLRETURN call(SQLRETURN rc, const char* predicateName) const {
-        return check(rc, predicateName, SQL_HANDLE_STMT, handle, textForReports());
+        return check(rc, predicateName, SQL_HANDLE_STMT, handle.get(), textForReports());
     }
     void forgetResult() {
         bound = false;
@@ -48,25 +51,14 @@ struct odbcStatement::state {
     void noteResult(SQLRETURN executed) {
         SQLSMALLINT count = 0;
         cursorOpen = executed != SQL_NO_DATA &&
-                     (!SQL_SUCCEEDED(SQLNumResultCols(handle, &count)) || count > 0);
+                     (!SQL_SUCCEEDED(SQLNumResultCols(handle.get(), &count)) || count > 0);
     }
 };
 
-odbcStatement::odbcStatement(odbcConnection& connection) : d_(std::make_unique<state>()) {
-    d_->connection = connection.d_;
-    SQLHDBC dbc = d_->connection->handle;
-    check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &d_->handle), "SQLAllocHandle", SQL_HANDLE_DBC, dbc);
-    ++odbc::liveStatementHandles;
-    d_->connection->addStatement(&d_->handle);
-}
+odbcStatement::odbcStatement(odbcConnection& connection)
+    : d_(std::make_unique<state>(connection.d_)) {}
 
-odbcStatement::~odbcStatement() {
-    if (!d_)
-        return;
-    d_->connection->removeStatement(&d_->handle);
-    if (d_->handle != SQL_NULL_HSTMT && SQL_SUCCEEDED(SQLFreeHandle(SQL_HANDLE_STMT, d_->handle)))
-        --odbc::liveStatementHandles;
-}
+odbcStatement::~odbcStatement() = default;
 
 odbcStatement::odbcStatement(odbcStatement&&) noexcept = default;
 
@@ -172,16 +164,9 @@ void odbcStatement::closeCursor() {
 }
 
 void odbcStatement::free() {
-    SQLHSTMT h = d_->usable("SQLFreeHandle");
-    d_->call(SQLFreeHandle(SQL_HANDLE_STMT, h), "SQLFreeHandle");
-    d_->connection->removeStatement(&d_->handle);
-    d_->handle = SQL_NULL_HSTMT;
-    --odbc::liveStatementHandles;
+    d_->usable("SQLFreeHandle");
+    d_->handle.free(d_->textForReports());
     d_->forgetResult();
-}
-
-long odbcStatement::liveHandles() {
-    return odbc::liveStatementHandles.load();
 }
 
 } // namespace platform

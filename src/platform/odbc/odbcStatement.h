@@ -52,9 +52,6 @@ public:
     // Releases the handle; the statement is not used afterwards.
     void free();
 
-    // Statement handles allocated and not yet released, in the whole process.
-    static long liveHandles();
-
 private:
     struct state;
     std::unique_ptr<state> d_;

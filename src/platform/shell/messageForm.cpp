@@ -33,6 +33,7 @@ messageForm::messageForm(window* parent) : formWindow(parent), edit_(new QPlainT
 }
 
 messageForm* messageForm::display(applicationWindow* frame) {
+    // Owned by its widget: it goes when the user closes it or when the frame goes.
     auto* form = new messageForm(frame);
     form->show();
     if (QMdiSubWindow* sub = form->subWindow()) {

@@ -25,7 +25,8 @@ public:
     void place();
 
 protected:
-    // The widget is made a child of the container's client widget.
+    // The widget is made a child of the container's client widget: the control goes with its
+    // container.
     controlSupport(window* container, QWidget* widget);
     void applyText() override {}
 

@@ -3,7 +3,6 @@
 #include "controlSupport.h"
 
 #include <QEvent>
-#include <QMdiSubWindow>
 #include <algorithm>
 
 namespace platform {
@@ -42,17 +41,10 @@ window::window(window* parent, QWidget* widget)
     : parent_(parent), widget_(widget), link_(new detail::windowLink(this, widget)), state_{} {}
 
 window::~window() {
-    if (link_) {
-        // Deleted directly, not through its widget: take the widget along, with the MDI frame
-        // that holds it.
+    // Ended other than by its widget, which only a constructor that raised does: the widget
+    // stays (with its parent, when it has one) and must not delete this object again.
+    if (link_)
         link_->release();
-        link_ = nullptr;
-        auto* sub = qobject_cast<QMdiSubWindow*>(widget_->parentWidget());
-        if (sub && sub->widget() == widget_)
-            delete sub;
-        else
-            delete widget_;
-    }
 }
 
 void window::widgetDestroyed() {

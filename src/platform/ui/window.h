@@ -1,8 +1,11 @@
 #pragma once
 // The base of every window of the program: the application window, forms, dialogs and the
-// controls on them. A window object lives as long as its Qt widget: when the widget goes
-// (closed, or destroyed with its parent) the destroy listeners run and the window object is
-// deleted with it. Properties set before show are applied when the window is shown.
+// controls on them. Properties set before show are applied when the window is shown.
+//
+// Ownership: a window object belongs to its Qt widget. It is made with new, and from its
+// construction on the widget owns it: when the widget goes (closed with WA_DeleteOnClose, or
+// destroyed with its parent) the destroy listeners run and the window object is deleted. Nothing
+// deletes a window object itself; to end a window, close it or delete its widget.
 
 #include "platform/ui/dialogUnits.h"
 #include "platform/ui/events.h"
@@ -101,7 +104,7 @@ public:
     void addDestroyListener(destroyListener l) { destroyListeners_.add(std::move(l)); }
 
 protected:
-    // Takes ownership of the widget: the window object goes when the widget goes.
+    // Hands this object to the widget, which deletes it when it goes.
     window(window* parent, QWidget* widget);
 
     // The rectangle set by setRect, in pixels: relative to the parent's client widget inside
@@ -144,7 +147,8 @@ private:
 
 namespace detail {
 // Ties a window object to its widget: a child object of the widget that sees its resize events
-// and, when the widget is destroyed, runs the destroy listeners and deletes the window.
+// and, when the widget is destroyed, runs the destroy listeners and deletes the window, which it
+// owns.
 class windowLink : public QObject {
     Q_OBJECT
 public:
