@@ -43,7 +43,6 @@ constexpr unsigned idb_new = 10030;
 // Group icons.
 constexpr unsigned aboutIcon = 9012;
 constexpr unsigned applicationIcon = 10018;
-constexpr unsigned formIcon = 10019;
 constexpr unsigned messagesIcon = 10020;
 
 } // namespace resourceIdentifiers

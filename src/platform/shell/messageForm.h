@@ -18,7 +18,6 @@ public:
 
     // The text shown so far.
     QString text() const;
-    QPlainTextEdit* textEdit() const { return edit_; }
 
 private:
     explicit messageForm(window* parent);

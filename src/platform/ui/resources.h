@@ -11,7 +11,6 @@ namespace platform::resources {
 void setBitmap(int resid, const QPixmap& picture);
 QPixmap bitmap(int resid);
 
-void setIcon(int resid, const QIcon& icon);
 QIcon icon(int resid);
 
 } // namespace platform::resources
