@@ -3,7 +3,7 @@
 // the running executable's version block, and an OK button.
 
 #include "platform/shell/dialog.h"
-#include "platform/shell/versionControl.h"
+#include "platform/ui/versionControl.h"
 
 #include <QString>
 
