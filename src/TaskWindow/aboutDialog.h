@@ -13,6 +13,7 @@ public:
         QString className;
         QString classVersion;
     };
+    // The class's name and version: part of the class, though nothing in the program asks.
     static classInfoResult classInfo();
 
     // Makes a new dialog on the parent and shows it; returns once it has been closed.

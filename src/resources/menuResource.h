@@ -17,6 +17,7 @@ struct acceleratorEntry {
     unsigned command;
 };
 
+// Carried with the menu whose shortcut texts it matches; nothing in the program loads it.
 struct acceleratorTable {
     unsigned id;
     std::vector<acceleratorEntry> entries;
