@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         pictureCase{":/bitmaps/10027.xpm", 20, 19}, pictureCase{":/bitmaps/10028.xpm", 20, 19},
         pictureCase{":/bitmaps/10029.xpm", 20, 19}, pictureCase{":/bitmaps/10030.xpm", 20, 19},
         pictureCase{":/icons/9012.xpm", 32, 32}, pictureCase{":/icons/10018.xpm", 32, 32},
-        pictureCase{":/icons/10020.xpm", 32, 32}),
+        pictureCase{":/icons/10019.xpm", 32, 32}, pictureCase{":/icons/10020.xpm", 32, 32}),
     [](const auto& info) {
         return QString::fromLatin1(info.param.path)
             .section(u'/', -1)
