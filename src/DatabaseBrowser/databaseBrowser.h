@@ -22,6 +22,7 @@ public:
         QString className;
         QString classVersion;
     };
+    // The class's name and version: part of the class, though nothing in the program asks.
     static classInfoResult classInfo();
 
     // The shared connection object, made on first need.
@@ -30,11 +31,13 @@ public:
     // A cancelled driver dialog returns normally and leaves the class unconnected.
     static void connect(const QString& connectionString);
     static bool mustBeConnected();
+    // Part of the class; nothing in the program calls it, so the connection lasts the run.
     static void disconnect();
     // A new statement on which the text has been executed; no result when unconnected.
     // The receiver owns the statement: it closes the cursor and frees it.
     static std::optional<platform::odbcStatement> getTbl(const QString& text);
 
+    // From here to delay: part of the class, though nothing in the program calls them.
     // Statement builders: kind "U" update, "I" insert, "II" the table argument is the text,
     // any other kind select.
     static QString cFs(const QString& kind, const QString& table, const QString& fields);

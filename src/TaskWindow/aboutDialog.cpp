@@ -1,8 +1,8 @@
 #include "aboutDialog.h"
 
-#include "platform/shell/groupBox.h"
-#include "platform/shell/iconControl.h"
 #include "platform/ui/button.h"
+#include "platform/ui/groupBox.h"
+#include "platform/ui/iconControl.h"
 #include "resources/resourceIdentifiers.h"
 
 using namespace platform;

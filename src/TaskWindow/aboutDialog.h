@@ -3,7 +3,7 @@
 // the running executable's version block, and an OK button.
 
 #include "platform/shell/dialog.h"
-#include "platform/shell/versionControl.h"
+#include "platform/ui/versionControl.h"
 
 #include <QString>
 
@@ -13,6 +13,7 @@ public:
         QString className;
         QString classVersion;
     };
+    // The class's name and version: part of the class, though nothing in the program asks.
     static classInfoResult classInfo();
 
     // Makes a new dialog on the parent and shows it; returns once it has been closed.

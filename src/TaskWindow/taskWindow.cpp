@@ -7,6 +7,7 @@
 #include "TaskWindow/connectionString.h"
 #include "platform/shell/messageForm.h"
 #include "platform/shell/vpiToolbar.h"
+#include "resources/menuResource.h"
 #include "resources/resourceIdentifiers.h"
 #include "treeForm/treeForm.h"
 
@@ -28,7 +29,7 @@ void taskWindow::generatedInitialize() {
     setBorder(border::sizeborder);
     setState({windowState::clipChildren});
     setMdiProperty(true);
-    menuSet(resmenu(int(resourceIdentifiers::taskMenu)));
+    menuSet(resmenu(resources::taskMenu()));
     addShowListener([this](window* s, std::intptr_t d) { generatedOnShow(s, d); });
     addShowListener([this](window* s, std::intptr_t d) { onShow(s, d); });
     addSizeListener([this](window* s) { onSizeChanged(s); });
@@ -47,7 +48,7 @@ void taskWindow::generatedOnShow(window*, std::intptr_t) {
 }
 
 void taskWindow::onShow(window*, std::intptr_t) {
-    platform::messageForm::display(this);
+    platform::messageForm::display(this, resourceIdentifiers::messagesIcon);
     connectSQL();
 }
 

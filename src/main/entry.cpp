@@ -5,6 +5,7 @@
 #include "platform/core/mainStack.h"
 #include "platform/shell/driverDialogParent.h"
 #include "platform/shell/runtime.h"
+#include "resources/resourceIdentifiers.h"
 
 int main(int argc, char** argv) {
     // Qt lays out a tree view's expanded items with one nested call per level, on this thread:
@@ -14,5 +15,5 @@ int main(int argc, char** argv) {
     platform::reserveMainStack();
     // Any dialog the ODBC driver shows stands over the task window.
     databaseBrowser::setTaskWindowProvider(&platform::driverDialogParent);
-    return platform::runtime::run(argc, argv, &programGoal);
+    return platform::runtime::run(argc, argv, &programGoal, resourceIdentifiers::applicationIcon);
 }

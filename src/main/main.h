@@ -11,6 +11,7 @@ public:
         QString className;
         QString classVersion;
     };
+    // The class's name and version: part of the class, though nothing in the program asks.
     static classInfoResult classInfo();
 
     // Makes the task window and shows it; returns when the frame has been destroyed.

@@ -20,42 +20,6 @@ menuItem popup(const char16_t* caption, std::vector<menuItem> items, bool rightJ
 constexpr bool grayed = true;
 constexpr bool enabled = false;
 
-const std::vector<menuResource>& menus() {
-    static const std::vector<menuResource> all{
-        {taskMenu,
-         {
-             popup(u"&File",
-                   {
-                       command(u"&New\tF7", id_file_new, grayed),
-                       command(u"&Open\tF8", id_file_open, grayed),
-                       command(u"&Save\tF2", id_file_save, grayed),
-                       command(u"Save &as..", id_file_save_as, grayed),
-                       separator(),
-                       command(u"E&xit", id_file_exit, enabled),
-                   }),
-             popup(u"&Edit",
-                   {
-                       command(u"&Undo\tAlt+BkSp", id_edit_undo, grayed),
-                       command(u"&Redo\tAlt+Shift+BkSp", id_edit_redo, grayed),
-                       separator(),
-                       command(u"Cu&t\tCtrl+X", id_edit_cut, grayed),
-                       command(u"&Copy\tCtrl+C", id_edit_copy, grayed),
-                       command(u"&Paste\tCtrl+V", id_edit_paste, grayed),
-                       command(u"&Delete", id_edit_delete, grayed),
-                   }),
-             popup(u"&Help",
-                   {
-                       command(u"&Contents\tCtrl-F1", id_help_contents, enabled),
-                       command(u"&Local\tF1", id_help_local, enabled),
-                       separator(),
-                       command(u"&About", id_help_about, enabled),
-                   },
-                   true),
-         }},
-    };
-    return all;
-}
-
 const std::vector<acceleratorTable>& acceleratorTables() {
     static const std::vector<acceleratorTable> all{
         {taskAccelerators,
@@ -76,20 +40,52 @@ const std::vector<acceleratorTable>& acceleratorTables() {
     return all;
 }
 
-template <typename T> const T* findById(const std::vector<T>& all, unsigned id) {
-    for (const auto& r : all)
-        if (r.id == id)
-            return &r;
-    return nullptr;
-}
-
 } // namespace
 
+const menuResource& taskMenu() {
+    static const menuResource menu{
+        resourceIdentifiers::taskMenu,
+        {
+            popup(u"&File",
+                  {
+                      command(u"&New\tF7", id_file_new, grayed),
+                      command(u"&Open\tF8", id_file_open, grayed),
+                      command(u"&Save\tF2", id_file_save, grayed),
+                      command(u"Save &as..", id_file_save_as, grayed),
+                      separator(),
+                      command(u"E&xit", id_file_exit, enabled),
+                  }),
+            popup(u"&Edit",
+                  {
+                      command(u"&Undo\tAlt+BkSp", id_edit_undo, grayed),
+                      command(u"&Redo\tAlt+Shift+BkSp", id_edit_redo, grayed),
+                      separator(),
+                      command(u"Cu&t\tCtrl+X", id_edit_cut, grayed),
+                      command(u"&Copy\tCtrl+C", id_edit_copy, grayed),
+                      command(u"&Paste\tCtrl+V", id_edit_paste, grayed),
+                      command(u"&Delete", id_edit_delete, grayed),
+                  }),
+            popup(u"&Help",
+                  {
+                      command(u"&Contents\tCtrl-F1", id_help_contents, enabled),
+                      command(u"&Local\tF1", id_help_local, enabled),
+                      separator(),
+                      command(u"&About", id_help_about, enabled),
+                  },
+                  true),
+        }};
+    return menu;
+}
+
 const menuResource* findMenu(unsigned id) {
-    return findById(menus(), id);
+    const menuResource& menu = taskMenu();
+    return menu.id == id ? &menu : nullptr;
 }
 const acceleratorTable* findAccelerators(unsigned id) {
-    return findById(acceleratorTables(), id);
+    for (const auto& table : acceleratorTables())
+        if (table.id == id)
+            return &table;
+    return nullptr;
 }
 
 } // namespace resources

@@ -43,6 +43,7 @@ constexpr unsigned idb_new = 10030;
 // Group icons.
 constexpr unsigned aboutIcon = 9012;
 constexpr unsigned applicationIcon = 10018;
+// The proof tree form's icon: the executable carries it, though no window shows it.
 constexpr unsigned formIcon = 10019;
 constexpr unsigned messagesIcon = 10020;
 

@@ -23,6 +23,7 @@ public:
         QString className;
         QString classVersion;
     };
+    // The class's name and version: part of the class, though nothing in the program asks.
     static classInfoResult classInfo();
 
     // Opens one more form on the parent and returns it on screen. The form belongs to its

@@ -80,6 +80,11 @@ void taskWindowTest::frameComesUpWithItsParts() {
         QCOMPARE(widget->toolBarArea(bars[0]), Qt::TopToolBarArea);
         QCOMPARE(widget->toolBarArea(bars[1]), Qt::BottomToolBarArea);
         QVERIFY(messagesWindow(frame));
+        // Its icon is the program's picture for it.
+        const QImage messagesIcon = messagesWindow(frame)->windowIcon().pixmap(32, 32).toImage();
+        QCOMPARE(
+            messagesIcon.convertToFormat(QImage::Format_ARGB32),
+            QImage(QStringLiteral(":/icons/10020.xpm")).convertToFormat(QImage::Format_ARGB32));
         // The cancelled start-up connection writes nothing.
         QCOMPARE(messagesText(frame), QString());
         // The Messages window now receives standard output.

@@ -138,7 +138,7 @@ void toolbarTest::failedToolbarEndsTheShowBeforeTheLaterListener() {
     });
     int connectionAttempts = 0;
     frame->addShowListener([&](platform::window* w, std::intptr_t) {
-        platform::messageForm::display(static_cast<platform::applicationWindow*>(w));
+        platform::messageForm::display(static_cast<platform::applicationWindow*>(w), 10020);
         ++connectionAttempts;
     });
     QString errorTitle, errorDetails;

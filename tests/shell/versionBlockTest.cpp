@@ -1,9 +1,9 @@
 // The version block: carried by an executable, read back from its file, and the placeholders
 // of the About dialog's lines filled from it.
 
-#include "platform/shell/versionBlock.h"
-#include "platform/shell/elfSection.h"
-#include "platform/shell/versionText.h"
+#include "platform/ui/versionBlock.h"
+#include "platform/ui/elfSection.h"
+#include "platform/ui/versionText.h"
 
 #include <QFile>
 #include <QProcess>

@@ -14,6 +14,7 @@ public:
         QString className;
         QString classVersion;
     };
+    // The class's name and version: part of the class, though nothing in the program asks.
     static classInfoResult classInfo();
 
     // Puts the toolbar on the window with that native handle.

@@ -133,12 +133,11 @@ void applicationWindow::show() {
         return;
     QMainWindow* frame = mainWindow();
     if (menu_.what == menuChoice::resmenu) {
-        const auto* menu = resources::findMenu(unsigned(menu_.resid));
-        if (!menu)
+        if (!menu_.menu)
             throw platform::exception(
                 QStringLiteral("Menu resource not found"),
                 {{QStringLiteral("ResourceId"), QString::number(menu_.resid)}});
-        fillMenuBar(frame->menuBar(), *menu,
+        fillMenuBar(frame->menuBar(), *menu_.menu,
                     [frame](unsigned command) { postMenuCommand(frame, command); });
     }
     placeControls();

@@ -27,7 +27,7 @@ public:
     void setMdiProperty(bool mdi);
     bool getMdiProperty() const { return mdi_; }
 
-    // The menu loaded from a menu resource when the frame is shown.
+    // The menu built from the program's menu resource when the frame is shown.
     void menuSet(const menuChoice& menu);
     menuChoice getMenu() const { return menu_; }
 

@@ -19,9 +19,9 @@ public:
     }
 };
 
-void addItems(QMenu* menu, const std::vector<resources::menuItem>& items,
+void addItems(QMenu* menu, const std::vector<menuItem>& items,
               const std::function<void(unsigned)>& onCommand) {
-    using kind = resources::menuItem::kind;
+    using kind = menuItem::kind;
     for (const auto& item : items) {
         switch (item.itemKind) {
         case kind::separator:
@@ -58,11 +58,11 @@ QAction* findIn(const QList<QAction*>& actions, unsigned command) {
 
 } // namespace
 
-void fillMenuBar(QMenuBar* bar, const resources::menuResource& menu,
+void fillMenuBar(QMenuBar* bar, const menuResource& menu,
                  const std::function<void(unsigned)>& onCommand) {
     bar->clear();
     for (const auto& popup : menu.bar) {
-        if (popup.itemKind != resources::menuItem::kind::popup)
+        if (popup.itemKind != menuItem::kind::popup)
             continue; // the bar holds popups only
         if (popup.rightJustified) {
             auto* style = new rightJustifyingStyle;

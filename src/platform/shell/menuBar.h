@@ -1,7 +1,7 @@
 #pragma once
 // The menu bar of a frame, built from a menu resource.
 
-#include "resources/menuResource.h"
+#include "platform/ui/menuResource.h"
 
 #include <functional>
 
@@ -13,7 +13,7 @@ namespace platform {
 // Fills the bar with the resource's popups and items: captions with their mnemonics and the
 // shortcut text after the tab (shown, not bound to keys), grayed items disabled, separators,
 // a right-justified popup at the right end. Choosing an item calls onCommand with its id.
-void fillMenuBar(QMenuBar* bar, const resources::menuResource& menu,
+void fillMenuBar(QMenuBar* bar, const menuResource& menu,
                  const std::function<void(unsigned)>& onCommand);
 
 // The bar's command item with that id, or null.

@@ -3,7 +3,6 @@
 #include "applicationWindow.h"
 #include "platform/core/stdio.h"
 #include "platform/ui/resources.h"
-#include "resources/resourceIdentifiers.h"
 
 #include <QFontDatabase>
 #include <QMdiSubWindow>
@@ -32,14 +31,14 @@ messageForm::messageForm(window* parent) : formWindow(parent), edit_(new QPlainT
     addDestroyListener([](window*) { stdio::setSink({}); });
 }
 
-messageForm* messageForm::display(applicationWindow* frame) {
+messageForm* messageForm::display(applicationWindow* frame, unsigned iconId) {
     // Owned by its widget: it goes when the user closes it or when the frame goes.
     auto* form = new messageForm(frame);
     form->show();
     if (QMdiSubWindow* sub = form->subWindow()) {
         // In the top-left corner of the frame, title bar and all.
         sub->setGeometry(QRect(0, 0, 560, 160));
-        sub->setWindowIcon(resources::icon(int(resourceIdentifiers::messagesIcon)));
+        sub->setWindowIcon(resources::icon(int(iconId)));
     }
     QPointer<QPlainTextEdit> edit(form->edit_);
     stdio::setSink([form, edit](const QString& text) {

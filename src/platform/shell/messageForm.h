@@ -13,12 +13,12 @@ class applicationWindow;
 
 class messageForm : public formWindow {
 public:
-    // Opens the window titled "Messages" in the frame and sends standard output into it.
-    static messageForm* display(applicationWindow* frame);
+    // Opens the window titled "Messages" in the frame, with the icon of that id from the
+    // program's pictures, and sends standard output into it.
+    static messageForm* display(applicationWindow* frame, unsigned iconId);
 
     // The text shown so far.
     QString text() const;
-    QPlainTextEdit* textEdit() const { return edit_; }
 
 private:
     explicit messageForm(window* parent);

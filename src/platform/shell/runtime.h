@@ -4,7 +4,8 @@
 
 namespace platform::runtime {
 
-// Gives the process's exit code.
-int run(int argc, char** argv, void (*goal)());
+// Gives the process's exit code. The application's windows show the icon of that id from the
+// program's pictures.
+int run(int argc, char** argv, void (*goal)(), unsigned applicationIconId);
 
 } // namespace platform::runtime

@@ -29,12 +29,6 @@ int dialogUnits::xToPixels(int x) const {
 int dialogUnits::yToPixels(int y) const {
     return mulDiv(y, baseY_, 8);
 }
-int dialogUnits::xFromPixels(int x) const {
-    return mulDiv(x, 4, baseX_);
-}
-int dialogUnits::yFromPixels(int y) const {
-    return mulDiv(y, 8, baseY_);
-}
 
 QRect dialogUnits::toPixels(const rct& r) const {
     const int left = xToPixels(r.left);

@@ -38,9 +38,6 @@ public:
     QSize toPixels(QSize s) const { return {xToPixels(s.width()), yToPixels(s.height())}; }
     QRect toPixels(const rct& r) const;
 
-    int xFromPixels(int x) const;
-    int yFromPixels(int y) const;
-
 private:
     int baseX_;
     int baseY_;

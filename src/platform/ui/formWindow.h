@@ -2,20 +2,24 @@
 // A modeless form. Its parent's MDI area holds it when the parent has one (the application
 // window); otherwise it is a window of its own over its parent. show returns at once.
 
+#include "platform/ui/menuResource.h"
 #include "platform/ui/window.h"
 
 #include <QMdiSubWindow>
+#include <memory>
 
 namespace platform {
 
-// What menu a form has: none, or a menu resource.
+// What menu a form has: none, or a menu resource of the program, which hands it over.
 struct menuChoice {
     enum kind { nomenu, resmenu } what = nomenu;
     int resid = 0;
+    std::shared_ptr<const menuResource> menu;
 };
-inline constexpr menuChoice nomenu{menuChoice::nomenu, 0};
-inline menuChoice resmenu(int resid) {
-    return {menuChoice::resmenu, resid};
+inline const menuChoice nomenu{};
+inline menuChoice resmenu(menuResource menu) {
+    const int resid = int(menu.id);
+    return {menuChoice::resmenu, resid, std::make_shared<const menuResource>(std::move(menu))};
 }
 
 class formWindow : public window {

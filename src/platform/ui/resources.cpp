@@ -68,11 +68,6 @@ QPixmap bitmap(int resid) {
     return cached(bitmaps(), "bitmaps", resid);
 }
 
-void setIcon(int resid, const QIcon& icon) {
-    clearWhenApplicationEnds();
-    icons().insert(resid, icon);
-}
-
 QIcon icon(int resid) {
     return cached(icons(), "icons", resid);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Pictures by resource id. The resources library registers its pictures here (or places them
-// in the Qt resource file as ":/bitmaps/<id>.<xpm|png>" and ":/icons/<id>.<xpm|png>"); a
+// Pictures by resource id, as the program carries them: in its Qt resource file as
+// ":/bitmaps/<id>.<xpm|png>" and ":/icons/<id>.<xpm|png>", or handed over with setBitmap. A
 // missing picture gives an empty one, never an error.
 
 #include <QIcon>
@@ -11,7 +11,6 @@ namespace platform::resources {
 void setBitmap(int resid, const QPixmap& picture);
 QPixmap bitmap(int resid);
 
-void setIcon(int resid, const QIcon& icon);
 QIcon icon(int resid);
 
 } // namespace platform::resources

@@ -1,6 +1,6 @@
 #include "iconControl.h"
 
-#include "platform/ui/resources.h"
+#include "resources.h"
 
 #include <QLabel>
 
