@@ -103,6 +103,16 @@ bool waitForExit(pid_t pid, std::chrono::milliseconds timeout) {
     return ready > 0;
 }
 
+// The script runner goes into the program by LD_PRELOAD. A program built with AddressSanitizer
+// wants the sanitizer's runtime first of all its libraries, so that comes ahead of the runner.
+std::string preloadedLibraries() {
+#ifdef TESSALY_E2E_SANITIZER_RUNTIME
+    return std::string(TESSALY_E2E_SANITIZER_RUNTIME) + ":" + TESSALY_E2E_DRIVER;
+#else
+    return TESSALY_E2E_DRIVER;
+#endif
+}
+
 } // namespace
 
 std::string programFile() {
@@ -124,14 +134,17 @@ programReport run(const std::vector<std::string>& lines, display screen) {
     std::map<std::string, std::string> own = {{"TESSALY_E2E_SCRIPT", script.string()},
                                               {"TESSALY_E2E_REPORT", reportFile.string()}};
     std::vector<std::string> arguments;
-    const std::string preload = std::string("LD_PRELOAD=") + TESSALY_E2E_DRIVER;
+    const std::string preload = "LD_PRELOAD=" + preloadedLibraries();
     if (screen == display::xvfb) {
         own["QT_QPA_PLATFORM"] = "xcb";
+#ifdef TESSALY_E2E_LEAK_SUPPRESSIONS
+        own["LSAN_OPTIONS"] = "suppressions=" TESSALY_E2E_LEAK_SUPPRESSIONS;
+#endif
         // Only the program gets the script runner, not xvfb-run's own tools and server.
         arguments = {"xvfb-run", "-a", "-s", xvfbScreen, "env", preload, programFile()};
     } else {
         own["QT_QPA_PLATFORM"] = "offscreen";
-        own["LD_PRELOAD"] = TESSALY_E2E_DRIVER;
+        own["LD_PRELOAD"] = preloadedLibraries();
         arguments = {programFile()};
     }
     const std::vector<std::string> environment = environmentFor(own);

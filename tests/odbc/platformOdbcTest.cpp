@@ -78,8 +78,9 @@ TEST(WideText, ComesAsTheDriverGaveIt) {
         EXPECT_EQ(platform::odbc::fromWide(wide), expected);
         EXPECT_EQ(platform::odbc::fromWide(wide, qsizetype(units.size())), expected);
         // counted: a shorter count stops there, whatever follows
-        if (!units.empty())
+        if (!units.empty()) {
             EXPECT_EQ(platform::odbc::fromWide(wide, 1), expected.left(1));
+        }
     }
 }
 
