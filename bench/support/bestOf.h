@@ -21,7 +21,8 @@ inline double bestOf(int runs, const std::function<void()>& prepare,
 }
 
 inline double bestOf(int runs, const std::function<void()>& work) {
-    return bestOf(runs, [] {}, work);
+    return bestOf(
+        runs, [] {}, work);
 }
 
 } // namespace bench

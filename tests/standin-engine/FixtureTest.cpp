@@ -78,8 +78,7 @@ public:
             SQLCHAR state[6] = {}, message[512] = {};
             SQLINTEGER native = 0;
             SQLSMALLINT size = 0;
-            SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, message, sizeof message,
-                          &size);
+            SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, message, sizeof message, &size);
             ADD_FAILURE() << sql << ": [" << state << "] " << native << " " << message;
         }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);

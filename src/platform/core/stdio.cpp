@@ -10,7 +10,9 @@ sink& currentSink() {
 }
 } // namespace
 
-void setSink(sink s) { currentSink() = std::move(s); }
+void setSink(sink s) {
+    currentSink() = std::move(s);
+}
 
 void write(const QString& text) {
     if (auto& s = currentSink()) {
@@ -35,8 +37,12 @@ QString format(const QString& fmt, const QStringList& args) {
     return out;
 }
 
-void writef(const QString& fmt, const QStringList& args) { write(format(fmt, args)); }
+void writef(const QString& fmt, const QStringList& args) {
+    write(format(fmt, args));
+}
 
-void nl() { write(QStringLiteral("\n")); }
+void nl() {
+    write(QStringLiteral("\n"));
+}
 
 } // namespace stdio

@@ -85,6 +85,7 @@ public:
                 postMenuCommand(frame_, id);
         });
     }
+
 protected:
     std::vector<contextField*> contextFields() const {
         return frame_ ? contextFieldsOf(frame_) : std::vector<contextField*>{};

@@ -30,14 +30,15 @@ Qt::Alignment qtAlignment(horAlignment a) {
 columnSettings settingsOf(const tableedControl::tableedit_column& column) {
     columnSettings settings;
     for (const auto& property : column.properties)
-        std::visit(
-            overloaded{
-                [&](const tableedControl::title& p) { settings.title = p.text; },
-                [&](const tableedControl::width& p) { settings.width = p.units; },
-                [&](const tableedControl::readonly& p) { settings.readonly = p.value == 1; },
-                [&](const tableedControl::alignment& p) { settings.alignment = qtAlignment(p.value); },
-            },
-            property);
+        std::visit(overloaded{
+                       [&](const tableedControl::title& p) { settings.title = p.text; },
+                       [&](const tableedControl::width& p) { settings.width = p.units; },
+                       [&](const tableedControl::readonly& p) { settings.readonly = p.value == 1; },
+                       [&](const tableedControl::alignment& p) {
+                           settings.alignment = qtAlignment(p.value);
+                       },
+                   },
+                   property);
     return settings;
 }
 
