@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "WireTypes.h"
+
 namespace standin::tds {
 namespace {
 
@@ -86,8 +88,7 @@ void putReturnValue(Bytes& out, std::uint16_t ordinal, std::string_view name, st
     putU8(out, 0x01); // an output parameter
     putU32(out, 0);   // user type
     putU16(out, 0x0001);
-    putU8(out, 0x26); // INTN of 4 bytes
-    putU8(out, 4);
+    putTypeInfo(out, {wiretype::intN, 4});
     putU8(out, 4);
     putU32(out, static_cast<std::uint32_t>(value));
 }

@@ -45,9 +45,6 @@ constexpr std::uint8_t collation = 7;
 // The TDS version numbers as LOGINACK carries them.
 constexpr std::uint32_t tdsVersion74 = 0x74000004;
 
-// The server's collation: Latin1 general, case-insensitive, code page 1252.
-inline constexpr std::uint8_t serverCollation[5] = {0x09, 0x04, 0xD0, 0x00, 0x34};
-
 void putLoginAck(Bytes& out, std::uint32_t tdsVersion, std::string_view programName,
                  std::uint32_t programVersion);
 void putEnvChange(Bytes& out, std::uint8_t type, std::string_view newValue,
