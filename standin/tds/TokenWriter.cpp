@@ -1,6 +1,8 @@
 #include "TokenWriter.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "WireTypes.h"
 
@@ -94,9 +96,12 @@ void putReturnValue(Bytes& out, std::uint16_t ordinal, std::string_view name, st
 }
 
 void putSspi(Bytes& out, std::span<const std::uint8_t> answer) {
+    if (answer.size() > maxSspiBytes)
+        throw std::length_error("an SSPI answer of " + std::to_string(answer.size()) +
+                                " bytes does not fit one token");
     putU8(out, token::sspi);
     putU16(out, static_cast<std::uint16_t>(answer.size()));
-    putBytes(out, answer.first(std::min<std::size_t>(answer.size(), 0xFFFF)));
+    putBytes(out, answer);
 }
 
 } // namespace standin::tds
