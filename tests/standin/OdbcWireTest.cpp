@@ -12,6 +12,7 @@
 #include <latch>
 #include <thread>
 
+#include "Loopback.h"
 #include "OdbcClient.h"
 #include "Server.h"
 #include "StandinFixture.h"
