@@ -157,6 +157,11 @@ private:
             auto identity = backend_.verifyIntegrated
                                 ? backend_.verifyIntegrated(login.sspi, config_.keytab, reason)
                                 : std::nullopt;
+            if (identity && identity->answerToken.size() > maxSspiBytes) {
+                reason = "the answer token of " + std::to_string(identity->answerToken.size()) +
+                         " bytes does not fit an SSPI token";
+                identity.reset();
+            }
             if (!identity) {
                 sayBeforeLogin(0, "integrated login refused",
                                "integrated login refused: " + reason);

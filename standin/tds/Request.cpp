@@ -5,10 +5,10 @@
 
 #include "ByteReader.h"
 #include "DateTimeText.h"
-#include "RowEncoder.h"
 #include "Text.h"
 #include "ValueConvert.h"
 #include "WireError.h"
+#include "WireTypes.h"
 
 namespace standin::tds {
 namespace {
@@ -83,179 +83,105 @@ std::int64_t daysSince0001(std::uint64_t days, const char* type) {
     return static_cast<std::int64_t>(days) + days0001;
 }
 
-struct TypeInfo {
-    std::uint8_t type = 0;
-    std::uint32_t maxLength = 0;
-    std::uint8_t precision = 0, scale = 0;
+std::uint32_t readLength(ByteReader& r, LengthPrefix prefix) {
+    switch (prefix) {
+    case LengthPrefix::none:
+        break;
+    case LengthPrefix::u8:
+        return r.u8();
+    case LengthPrefix::u16:
+        return r.u16le();
+    case LengthPrefix::u32:
+        return r.u32le();
+    }
+    return 0;
+}
+
+struct ParamType {
+    const WireTypeLayout& layout;
+    TypeInfo info;
 };
 
-TypeInfo readTypeInfo(ByteReader& r) {
-    TypeInfo t;
-    t.type = r.u8();
-    using namespace wiretype;
-    switch (t.type) {
-    case 0x1F: // NULL
-    case int1:
-    case bit:
-    case int2:
-    case int4:
-    case datetime4:
-    case real4:
-    case datetime:
-    case float8:
-    case int8:
-    case 0x3C:
-    case 0x7A: // money, smallmoney
+ParamType readTypeInfo(ByteReader& r) {
+    std::uint8_t code = r.u8();
+    const WireTypeLayout* layout = findWireType(code);
+    if (!layout)
+        throw UnsupportedRequest("The server does not take parameters of type " + hex(code) + ".");
+    ParamType t{*layout, {layout->code}};
+    switch (layout->info) {
+    case TypeInfoForm::none:
         break;
-    case guid:
-    case intN:
-    case bitN:
-    case floatN:
-    case moneyN:
-    case datetimeN:
-        t.maxLength = r.u8();
+    case TypeInfoForm::maxLength:
+        t.info.maxLength = readLength(r, layout->prefix);
         break;
-    case decimalN:
-    case numericN:
-        t.maxLength = r.u8();
-        t.precision = r.u8();
-        t.scale = r.u8();
+    case TypeInfoForm::maxLengthCollation:
+        t.info.maxLength = readLength(r, layout->prefix);
+        r.skip(collationBytes);
         break;
-    case dateN:
+    case TypeInfoForm::decimal:
+        t.info.maxLength = readLength(r, layout->prefix);
+        t.info.precision = r.u8();
+        t.info.scale = r.u8();
         break;
-    case timeN:
-    case datetime2N:
-    case 0x2B: // datetimeoffset
-        t.scale = r.u8();
-        if (t.scale > 7)
-            throw WireError("time scale " + std::to_string(t.scale) + " out of range");
+    case TypeInfoForm::scale:
+        t.info.scale = r.u8();
+        if (t.info.scale > 7)
+            throw WireError("time scale " + std::to_string(t.info.scale) + " out of range");
         break;
-    case bigVarBinary:
-    case bigBinary:
-        t.maxLength = r.u16le();
-        break;
-    case bigVarChar:
-    case bigChar:
-    case nVarChar:
-    case nChar:
-        t.maxLength = r.u16le();
-        r.skip(5); // collation
-        break;
-    case text:
-    case ntext:
-        t.maxLength = r.u32le();
-        r.skip(5);
-        break;
-    case image:
-        t.maxLength = r.u32le();
-        break;
-    default:
-        throw UnsupportedRequest("The server does not take parameters of type " + hex(t.type) +
-                                 ".");
     }
     return t;
 }
 
 // Reads the value bytes of a parameter; false when NULL.
-bool readValueBytes(ByteReader& r, const TypeInfo& t, std::vector<std::uint8_t>& out) {
+bool readValueBytes(ByteReader& r, const ParamType& t, std::vector<std::uint8_t>& out) {
     out.clear();
-    auto take = [&](std::size_t n) {
-        auto b = r.bytes(n);
-        out.assign(b.begin(), b.end());
-    };
-    using namespace wiretype;
-    switch (t.type) {
-    case 0x1F:
+    const LengthPrefix prefix = t.layout.prefix;
+    if (t.layout.kind == ValueKind::null)
         return false;
-    case int1:
-    case bit:
-        take(1);
-        return true;
-    case int2:
-        take(2);
-        return true;
-    case int4:
-    case datetime4:
-    case real4:
-    case 0x7A:
-        take(4);
-        return true;
-    case datetime:
-    case float8:
-    case int8:
-    case 0x3C:
-        take(8);
-        return true;
-    case bigVarBinary:
-    case bigBinary:
-    case bigVarChar:
-    case bigChar:
-    case nVarChar:
-    case nChar:
-        if (t.maxLength == 0xFFFF) { // sent in chunks
-            std::uint64_t total = r.u64le();
-            if (total == ~std::uint64_t{0})
-                return false;
-            for (;;) {
-                std::uint32_t chunk = r.u32le();
-                if (chunk == 0)
-                    return true;
-                auto b = r.bytes(chunk);
-                out.insert(out.end(), b.begin(), b.end());
-            }
-        } else {
-            std::uint16_t len = r.u16le();
-            if (len == 0xFFFF)
-                return false;
-            take(len);
-            return true;
+    if (prefix == LengthPrefix::u16 && t.info.maxLength == unlimitedLength) { // sent in chunks
+        std::uint64_t total = r.u64le();
+        if (total == plpNull)
+            return false;
+        for (;;) {
+            std::uint32_t chunk = r.u32le();
+            if (chunk == 0)
+                return true;
+            auto b = r.bytes(chunk);
+            out.insert(out.end(), b.begin(), b.end());
         }
-    case text:
-    case ntext:
-    case image: {
-        std::uint32_t len = r.u32le();
-        if (len == 0xFFFFFFFF)
+    }
+    std::uint32_t length = t.layout.fixedSize;
+    if (prefix != LengthPrefix::none) {
+        length = readLength(r, prefix);
+        if (length == nullLength(prefix))
             return false;
-        take(len);
-        return true;
     }
-    default: { // one length byte, 0 for NULL
-        std::uint8_t len = r.u8();
-        if (len == 0)
-            return false;
-        take(len);
-        return true;
-    }
-    }
+    auto b = r.bytes(length);
+    out.assign(b.begin(), b.end());
+    return true;
 }
 
 void needSize(const std::vector<std::uint8_t>& b, std::initializer_list<std::size_t> sizes,
-              const TypeInfo& t) {
+              const ParamType& t) {
     for (auto s : sizes)
         if (b.size() == s)
             return;
-    throw WireError("parameter of type " + hex(t.type) + " has " + std::to_string(b.size()) +
+    throw WireError("parameter of type " + hex(t.info.code) + " has " + std::to_string(b.size()) +
                     " bytes");
 }
 
-Value toValue(const TypeInfo& t, const std::vector<std::uint8_t>& b) {
-    using namespace wiretype;
-    switch (t.type) {
-    case int1:
-    case int2:
-    case int4:
-    case int8:
-    case intN:
+Value toValue(const ParamType& t, const std::vector<std::uint8_t>& b) {
+    switch (t.layout.kind) {
+    case ValueKind::null:
+        return Value{};
+    case ValueKind::integer:
         needSize(b, {1, 2, 4, 8}, t);
         // a one-byte integer is unsigned (0..255)
         return b.size() == 1 ? std::int64_t{b[0]} : signExtend(littleEndian(b), int(b.size()));
-    case bit:
-    case bitN:
+    case ValueKind::bit:
         needSize(b, {1}, t);
         return std::int64_t{b[0] != 0};
-    case real4:
-    case float8:
-    case floatN: {
+    case ValueKind::real: {
         needSize(b, {4, 8}, t);
         if (b.size() == 4) {
             float f;
@@ -268,9 +194,7 @@ Value toValue(const TypeInfo& t, const std::vector<std::uint8_t>& b) {
         std::memcpy(&d, &bits, 8);
         return d;
     }
-    case 0x3C:
-    case 0x7A:
-    case moneyN: {
+    case ValueKind::money: {
         needSize(b, {4, 8}, t);
         std::int64_t v =
             b.size() == 4
@@ -284,16 +208,15 @@ Value toValue(const TypeInfo& t, const std::vector<std::uint8_t>& b) {
             mag[k] = static_cast<std::uint8_t>(abs >> (8 * k));
         return decimalText(v < 0, mag, 16, 4);
     }
-    case decimalN:
-    case numericN:
+    case ValueKind::decimal: {
         if (b.size() < 2 || b.size() > 17)
             throw WireError("decimal parameter of " + std::to_string(b.size()) + " bytes");
-        if (t.precision < 1 || t.precision > 38 || t.scale > t.precision)
-            throw InvalidValue{t.type == decimalN ? "decimal" : "numeric"};
-        return decimalText(b[0] == 0, b.data() + 1, b.size() - 1, t.scale);
-    case datetime:
-    case datetimeN:
-    case datetime4: {
+        const std::uint8_t precision = t.info.precision, scale = t.info.scale;
+        if (precision < 1 || precision > 38 || scale > precision)
+            throw InvalidValue{t.info.code == wiretype::decimalN ? "decimal" : "numeric"};
+        return decimalText(b[0] == 0, b.data() + 1, b.size() - 1, scale);
+    }
+    case ValueKind::datetime: {
         needSize(b, {4, 8}, t);
         std::int64_t days, nanos;
         if (b.size() == 8) {
@@ -312,32 +235,34 @@ Value toValue(const TypeInfo& t, const std::vector<std::uint8_t>& b) {
         }
         return formatDateTime(true, days + days1900, true, nanos, 3);
     }
-    case dateN:
+    case ValueKind::date:
         needSize(b, {3}, t);
         return formatDateTime(true, daysSince0001(littleEndian(b), "date"), false, 0, 0);
-    case timeN:
+    case ValueKind::time:
         if (b.size() < 3 || b.size() > 5)
             throw WireError("time parameter of " + std::to_string(b.size()) + " bytes");
-        return formatDateTime(false, 0, true, timeUnitsToNanos(littleEndian(b), t.scale, "time"),
-                              t.scale);
-    case datetime2N:
-    case 0x2B: {
-        bool withOffset = t.type == 0x2B; // then two more bytes: minutes east of UTC
+        return formatDateTime(
+            false, 0, true, timeUnitsToNanos(littleEndian(b), t.info.scale, "time"), t.info.scale);
+    case ValueKind::datetime2:
+    case ValueKind::datetimeOffset: {
+        // DATETIMEOFFSET has two more bytes: minutes east of UTC
+        bool withOffset = t.layout.kind == ValueKind::datetimeOffset;
         const char* type = withOffset ? "datetimeoffset" : "datetime2";
         std::size_t extra = withOffset ? 2 : 0;
         if (b.size() < 6 + extra || b.size() > 8 + extra)
             throw WireError("datetime2 parameter of " + std::to_string(b.size()) + " bytes");
         std::size_t timeBytes = b.size() - 3 - extra;
-        auto nanos = timeUnitsToNanos(littleEndian(std::span(b).first(timeBytes)), t.scale, type);
+        auto nanos =
+            timeUnitsToNanos(littleEndian(std::span(b).first(timeBytes)), t.info.scale, type);
         auto days = daysSince0001(littleEndian(std::span(b).subspan(timeBytes, 3)), type);
         if (withOffset) {
             std::int64_t offset = signExtend(littleEndian(std::span(b).last(2)), 2);
             if (offset < -maxOffsetMinutes || offset > maxOffsetMinutes)
                 throw InvalidValue{type};
         }
-        return formatDateTime(true, days, true, nanos, t.scale);
+        return formatDateTime(true, days, true, nanos, t.info.scale);
     }
-    case guid: {
+    case ValueKind::guid: {
         needSize(b, {16}, t);
         static const int order[] = {3,  2, 1, 0,  -1, 5,  4,  -1, 7,  6,
                                     -1, 8, 9, -1, 10, 11, 12, 13, 14, 15};
@@ -353,19 +278,13 @@ Value toValue(const TypeInfo& t, const std::vector<std::uint8_t>& b) {
         }
         return out;
     }
-    case bigVarChar:
-    case bigChar:
-    case text:
+    case ValueKind::text8:
         return cp1252ToUtf8(b);
-    case nVarChar:
-    case nChar:
-    case ntext:
+    case ValueKind::text16:
         if (b.size() % 2)
             throw WireError("UTF-16 parameter of odd length");
         return utf16leToUtf8(b);
-    case bigVarBinary:
-    case bigBinary:
-    case image:
+    case ValueKind::binary:
         return Blob{b};
     }
     return Value{};
@@ -430,7 +349,7 @@ std::vector<RpcCall> parseRpc(std::span<const std::uint8_t> payload) {
             Param p;
             p.name = r.utf16(next);
             r.u8(); // status: output parameters are taken as input ones, nothing is returned
-            TypeInfo t = readTypeInfo(r);
+            ParamType t = readTypeInfo(r);
             try {
                 if (readValueBytes(r, t, scratch))
                     p.value = toValue(t, scratch);

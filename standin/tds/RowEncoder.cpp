@@ -12,11 +12,7 @@
 namespace standin::tds {
 namespace {
 
-using Kind = WireColumn::Kind;
-
-constexpr std::uint16_t unlimited = 0xFFFF;
-constexpr std::uint16_t nullLength = 0xFFFF;
-constexpr std::uint64_t plpNull = ~std::uint64_t{0};
+using Kind = ValueKind;
 
 // The low `count` bytes of v, least significant first.
 void putLowBytes(Bytes& out, std::uint64_t v, int count) {
@@ -28,29 +24,38 @@ std::uint8_t decimalBytes(int precision) {
     return precision <= 9 ? 5 : precision <= 19 ? 9 : precision <= 28 ? 13 : 17;
 }
 
-// Text and binary lengths: up to 8000 bytes travel with a 2-byte length, longer ones in chunks.
-WireColumn variable(Kind kind, std::uint8_t fixedType, std::uint8_t varType, int length, bool fixed,
-                    int bytesPerChar) {
+WireColumn ofType(wiretype::Code type) {
     WireColumn w;
-    w.kind = kind;
-    long bytes = static_cast<long>(length) * bytesPerChar;
-    if (length <= 0 || bytes > 8000) {
-        w.type = varType;
-        w.maxBytes = unlimited;
-    } else {
-        w.type = fixed ? fixedType : varType;
-        w.maxBytes = static_cast<std::uint16_t>(bytes);
-        w.padded = fixed;
-    }
+    w.type = type;
+    w.kind = layoutOf(type).kind;
     return w;
 }
 
-WireColumn fixedSize(Kind kind, std::uint8_t type, std::uint8_t size) {
-    WireColumn w;
-    w.kind = kind;
-    w.type = type;
+// Text and binary lengths: up to 8000 bytes travel with a 2-byte length, longer ones in chunks.
+WireColumn variable(wiretype::Code fixedType, wiretype::Code varType, int length, bool fixed,
+                    int bytesPerChar) {
+    long bytes = static_cast<long>(length) * bytesPerChar;
+    if (length <= 0 || bytes > 8000) {
+        WireColumn w = ofType(varType);
+        w.maxBytes = unlimitedLength;
+        return w;
+    }
+    WireColumn w = ofType(fixed ? fixedType : varType);
+    w.maxBytes = static_cast<std::uint16_t>(bytes);
+    w.padded = fixed;
+    return w;
+}
+
+WireColumn fixedSize(wiretype::Code type, std::uint8_t size) {
+    WireColumn w = ofType(type);
     w.size = size;
     return w;
+}
+
+TypeInfo typeInfoOf(const WireColumn& w) {
+    bool variableLength = layoutOf(w.type).prefix == LengthPrefix::u16;
+    std::uint32_t maxLength = variableLength ? w.maxBytes : w.size;
+    return {w.type, maxLength, w.precision, w.scale};
 }
 
 } // namespace
@@ -58,52 +63,50 @@ WireColumn fixedSize(Kind kind, std::uint8_t type, std::uint8_t size) {
 WireColumn wireColumnFor(const Column& c) {
     switch (c.type) {
     case SqlType::TinyInt:
-        return fixedSize(Kind::Integer, wiretype::intN, 1);
+        return fixedSize(wiretype::intN, 1);
     case SqlType::SmallInt:
-        return fixedSize(Kind::Integer, wiretype::intN, 2);
+        return fixedSize(wiretype::intN, 2);
     case SqlType::Int:
-        return fixedSize(Kind::Integer, wiretype::intN, 4);
+        return fixedSize(wiretype::intN, 4);
     case SqlType::BigInt:
-        return fixedSize(Kind::Integer, wiretype::intN, 8);
+        return fixedSize(wiretype::intN, 8);
     case SqlType::Bit:
-        return fixedSize(Kind::Bit, wiretype::bitN, 1);
+        return fixedSize(wiretype::bitN, 1);
     case SqlType::Float:
-        return fixedSize(Kind::Real, wiretype::floatN, 8);
+        return fixedSize(wiretype::floatN, 8);
     case SqlType::Real:
-        return fixedSize(Kind::Real, wiretype::floatN, 4);
+        return fixedSize(wiretype::floatN, 4);
     case SqlType::Decimal: {
         int precision = c.precision >= 1 && c.precision <= 38 ? c.precision : 18;
         int scale = std::clamp(c.scale, 0, precision);
-        WireColumn w = fixedSize(Kind::Decimal, wiretype::decimalN, decimalBytes(precision));
+        WireColumn w = fixedSize(wiretype::decimalN, decimalBytes(precision));
         w.precision = static_cast<std::uint8_t>(precision);
         w.scale = static_cast<std::uint8_t>(scale);
         return w;
     }
     case SqlType::Char:
-        return variable(Kind::Text8, wiretype::bigChar, wiretype::bigVarChar, c.length, true, 1);
+        return variable(wiretype::bigChar, wiretype::bigVarChar, c.length, true, 1);
     case SqlType::VarChar:
-        return variable(Kind::Text8, wiretype::bigChar, wiretype::bigVarChar, c.length, false, 1);
+        return variable(wiretype::bigChar, wiretype::bigVarChar, c.length, false, 1);
     case SqlType::NChar:
-        return variable(Kind::Text16, wiretype::nChar, wiretype::nVarChar, c.length, true, 2);
+        return variable(wiretype::nChar, wiretype::nVarChar, c.length, true, 2);
     case SqlType::NVarChar:
-        return variable(Kind::Text16, wiretype::nChar, wiretype::nVarChar, c.length, false, 2);
+        return variable(wiretype::nChar, wiretype::nVarChar, c.length, false, 2);
     case SqlType::Binary:
-        return variable(Kind::Binary, wiretype::bigBinary, wiretype::bigVarBinary, c.length, true,
-                        1);
+        return variable(wiretype::bigBinary, wiretype::bigVarBinary, c.length, true, 1);
     case SqlType::VarBinary:
-        return variable(Kind::Binary, wiretype::bigBinary, wiretype::bigVarBinary, c.length, false,
-                        1);
+        return variable(wiretype::bigBinary, wiretype::bigVarBinary, c.length, false, 1);
     case SqlType::DateTime:
-        return fixedSize(Kind::DateTime, wiretype::datetimeN, 8);
+        return fixedSize(wiretype::datetimeN, 8);
     case SqlType::Date:
-        return fixedSize(Kind::Date, wiretype::dateN, 3);
+        return fixedSize(wiretype::dateN, 3);
     case SqlType::Time: {
-        WireColumn w = fixedSize(Kind::Time, wiretype::timeN, 5);
+        WireColumn w = fixedSize(wiretype::timeN, 5);
         w.scale = 7;
         return w;
     }
     }
-    return variable(Kind::Text16, wiretype::nChar, wiretype::nVarChar, 0, false, 2);
+    return variable(wiretype::nChar, wiretype::nVarChar, 0, false, 2);
 }
 
 RowEncoder::RowEncoder(const std::vector<Column>& columns) : columns_(columns) {
@@ -119,33 +122,7 @@ void RowEncoder::putColMetadata(Bytes& out) const {
         const WireColumn& w = wire_[k];
         putU32(out, 0);      // user type
         putU16(out, 0x0009); // nullable; updatable unknown
-        putU8(out, w.type);
-        switch (w.kind) {
-        case Kind::Integer:
-        case Kind::Bit:
-        case Kind::Real:
-        case Kind::DateTime:
-            putU8(out, w.size);
-            break;
-        case Kind::Decimal:
-            putU8(out, w.size);
-            putU8(out, w.precision);
-            putU8(out, w.scale);
-            break;
-        case Kind::Date:
-            break;
-        case Kind::Time:
-            putU8(out, w.scale);
-            break;
-        case Kind::Text8:
-        case Kind::Text16:
-            putU16(out, w.maxBytes);
-            putBytes(out, serverCollation);
-            break;
-        case Kind::Binary:
-            putU16(out, w.maxBytes);
-            break;
-        }
+        putTypeInfo(out, typeInfoOf(w));
         putBVarChar(out, columns_[k].name);
     }
 }
@@ -159,19 +136,12 @@ void RowEncoder::putRow(Bytes& out, const std::vector<Value>& values) {
 }
 
 void RowEncoder::putNull(Bytes& out, const WireColumn& col) {
-    switch (col.kind) {
-    case Kind::Text8:
-    case Kind::Text16:
-    case Kind::Binary:
-        if (col.chunked())
-            putU64(out, plpNull);
-        else
-            putU16(out, nullLength);
-        break;
-    default:
-        putU8(out, 0);
-        break;
+    if (col.chunked()) {
+        putU64(out, plpNull);
+        return;
     }
+    LengthPrefix prefix = layoutOf(col.type).prefix;
+    putLength(out, prefix, nullLength(prefix));
 }
 
 void RowEncoder::putValue(Bytes& out, const WireColumn& col, const Value& value) {
@@ -184,7 +154,7 @@ void RowEncoder::putValue(Bytes& out, const WireColumn& col, const Value& value)
         putNull(out, col);
     };
     switch (col.kind) {
-    case Kind::Integer: {
+    case Kind::integer: {
         auto i = toInteger(value);
         std::int64_t lo = col.size == 1   ? 0
                           : col.size == 2 ? std::numeric_limits<std::int16_t>::min()
@@ -200,7 +170,7 @@ void RowEncoder::putValue(Bytes& out, const WireColumn& col, const Value& value)
         putLowBytes(out, static_cast<std::uint64_t>(*i), col.size);
         return;
     }
-    case Kind::Bit: {
+    case Kind::bit: {
         auto i = toInteger(value);
         if (!i)
             return unsent();
@@ -208,7 +178,7 @@ void RowEncoder::putValue(Bytes& out, const WireColumn& col, const Value& value)
         putU8(out, *i != 0);
         return;
     }
-    case Kind::Real: {
+    case Kind::real: {
         auto d = toReal(value);
         if (!d)
             return unsent();
@@ -225,7 +195,7 @@ void RowEncoder::putValue(Bytes& out, const WireColumn& col, const Value& value)
         }
         return;
     }
-    case Kind::Decimal: {
+    case Kind::decimal: {
         auto d = toDecimal(value, col.precision, col.scale);
         if (!d)
             return unsent();
@@ -234,18 +204,18 @@ void RowEncoder::putValue(Bytes& out, const WireColumn& col, const Value& value)
         putBytes(out, std::span(d->magnitude).first(col.size - 1u));
         return;
     }
-    case Kind::DateTime:
-    case Kind::Date:
-    case Kind::Time: {
+    case Kind::datetime:
+    case Kind::date:
+    case Kind::time: {
         auto* text = std::get_if<std::string>(&value);
         auto t = text ? parseDateTime(*text) : std::nullopt;
         if (!t)
             return unsent();
         std::int64_t days = daysFromCivil(t->year, t->month, t->day);
-        if (col.kind == Kind::Time) {
+        if (col.kind == Kind::time) {
             putU8(out, 5);
             putLowBytes(out, static_cast<std::uint64_t>(t->nanosOfDay / 100), 5);
-        } else if (col.kind == Kind::Date) {
+        } else if (col.kind == Kind::date) {
             std::int64_t since1 = days - daysFromCivil(1, 1, 1);
             putU8(out, 3);
             putLowBytes(out, static_cast<std::uint64_t>(since1), 3);
@@ -265,11 +235,17 @@ void RowEncoder::putValue(Bytes& out, const WireColumn& col, const Value& value)
         }
         return;
     }
-    case Kind::Text8:
-    case Kind::Text16:
-    case Kind::Binary:
+    case Kind::text8:
+    case Kind::text16:
+    case Kind::binary:
         putVariable(out, col, value);
         return;
+    case Kind::null: // no column is given these types
+    case Kind::money:
+    case Kind::datetime2:
+    case Kind::datetimeOffset:
+    case Kind::guid:
+        return unsent();
     }
 }
 
@@ -278,7 +254,7 @@ void RowEncoder::putVariable(Bytes& out, const WireColumn& col, const Value& val
     std::size_t prefixAt = out.size();
     out.resize(out.size() + (col.chunked() ? 12 : 2));
     std::size_t start = out.size();
-    if (col.kind == Kind::Binary) {
+    if (col.kind == Kind::binary) {
         if (auto b = std::get_if<Blob>(&value))
             putBytes(out, b->bytes);
         else {
@@ -287,7 +263,7 @@ void RowEncoder::putVariable(Bytes& out, const WireColumn& col, const Value& val
         }
     } else {
         auto t = toText(value, scratch_);
-        if (col.kind == Kind::Text16)
+        if (col.kind == Kind::text16)
             appendUtf16le(out, t);
         else
             appendCp1252(out, t);
@@ -297,14 +273,14 @@ void RowEncoder::putVariable(Bytes& out, const WireColumn& col, const Value& val
         if (size > col.maxBytes) {
             ++unsent_; // longer than its column: cut to the column's length
             size = col.maxBytes;
-            if (col.kind == Kind::Text16 && opensSurrogatePair(out, start + size))
+            if (col.kind == Kind::text16 && opensSurrogatePair(out, start + size))
                 size -= 2;
             out.resize(start + size);
         }
         if (col.padded && size < col.maxBytes) {
-            std::uint8_t fill = col.kind == Kind::Binary ? 0 : ' ';
+            std::uint8_t fill = col.kind == Kind::binary ? 0 : ' ';
             for (std::size_t k = size; k < col.maxBytes; ++k)
-                out.push_back(col.kind == Kind::Text16 && (k - size) % 2 ? 0 : fill);
+                out.push_back(col.kind == Kind::text16 && (k - size) % 2 ? 0 : fill);
             size = col.maxBytes;
         }
         patchU16(out, prefixAt, static_cast<std::uint16_t>(size));

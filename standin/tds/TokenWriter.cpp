@@ -1,6 +1,10 @@
 #include "TokenWriter.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "WireTypes.h"
 
 namespace standin::tds {
 namespace {
@@ -86,16 +90,18 @@ void putReturnValue(Bytes& out, std::uint16_t ordinal, std::string_view name, st
     putU8(out, 0x01); // an output parameter
     putU32(out, 0);   // user type
     putU16(out, 0x0001);
-    putU8(out, 0x26); // INTN of 4 bytes
-    putU8(out, 4);
+    putTypeInfo(out, {wiretype::intN, 4});
     putU8(out, 4);
     putU32(out, static_cast<std::uint32_t>(value));
 }
 
 void putSspi(Bytes& out, std::span<const std::uint8_t> answer) {
+    if (answer.size() > maxSspiBytes)
+        throw std::length_error("an SSPI answer of " + std::to_string(answer.size()) +
+                                " bytes does not fit one token");
     putU8(out, token::sspi);
     putU16(out, static_cast<std::uint16_t>(answer.size()));
-    putBytes(out, answer.first(std::min<std::size_t>(answer.size(), 0xFFFF)));
+    putBytes(out, answer);
 }
 
 } // namespace standin::tds

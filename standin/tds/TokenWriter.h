@@ -45,9 +45,6 @@ constexpr std::uint8_t collation = 7;
 // The TDS version numbers as LOGINACK carries them.
 constexpr std::uint32_t tdsVersion74 = 0x74000004;
 
-// The server's collation: Latin1 general, case-insensitive, code page 1252.
-inline constexpr std::uint8_t serverCollation[5] = {0x09, 0x04, 0xD0, 0x00, 0x34};
-
 void putLoginAck(Bytes& out, std::uint32_t tdsVersion, std::string_view programName,
                  std::uint32_t programVersion);
 void putEnvChange(Bytes& out, std::uint8_t type, std::string_view newValue,
@@ -60,6 +57,11 @@ void putDone(Bytes& out, std::uint8_t doneToken, std::uint16_t status,
 void putReturnStatus(Bytes& out, std::int32_t status);
 // An output parameter's value (an INT), as procedures return them.
 void putReturnValue(Bytes& out, std::uint16_t ordinal, std::string_view name, std::int32_t value);
+// The longest answer one SSPI token carries: its length is 16 bits.
+constexpr std::size_t maxSspiBytes = 0xFFFF;
+// The security layer's answer to an integrated login. A longer answer than one token carries
+// throws std::length_error and writes nothing: cut short or split over several tokens, it would
+// not be the answer the client's security layer reads.
 void putSspi(Bytes& out, std::span<const std::uint8_t> answer);
 
 } // namespace standin::tds

@@ -1,13 +1,13 @@
 #include "CaptureProxy.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdexcept>
 
+#include "Loopback.h"
 #include "WireTestSupport.h"
 
 namespace standin::tds::test {
@@ -15,19 +15,11 @@ namespace {
 
 constexpr int pollMilliseconds = 50; // how soon a stop is noticed
 
-sockaddr_in loopback(int port) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return addr;
-}
-
 } // namespace
 
 CaptureProxy::CaptureProxy(int serverPort) : serverPort_(serverPort) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = loopback(0);
+    sockaddr_in addr = loopbackAddress(0);
     socklen_t size = sizeof addr;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), size) != 0 ||
         ::listen(listener_, 8) != 0 ||
@@ -68,12 +60,9 @@ void CaptureProxy::serve() {
 }
 
 void CaptureProxy::relay(int client) {
-    int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = loopback(serverPort_);
-    if (server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(server);
+    int server = rawConnect(serverPort_);
+    if (server < 0)
         return;
-    }
     {
         std::lock_guard lock(mutex_);
         streams_.emplace_back();

@@ -126,6 +126,8 @@ Backend scriptedBackend() {
                             std::string& reason) -> std::optional<IntegratedIdentity> {
         if (token.size() == 3 && token[0] == 1 && token[1] == 2 && token[2] == 3)
             return IntegratedIdentity{"bob@REALM", {9, 9}};
+        if (token.size() == 3 && token[0] == 1 && token[1] == 2 && token[2] == 5)
+            return IntegratedIdentity{"bob@REALM", std::vector<std::uint8_t>(0x10000, 9)};
         reason = "bad token";
         return std::nullopt;
     };
@@ -340,6 +342,18 @@ TEST_F(Conversation, IntegratedLoginWithABadTokenIsRefused) {
     auto tokens = logIn(fields);
     ASSERT_FALSE(tokens.empty());
     EXPECT_EQ(tokens[0].number, 18456);
+    EXPECT_TRUE(closedByServer());
+}
+
+// An answer longer than one SSPI token can carry cannot be sent: the login is refused cleanly.
+TEST_F(Conversation, IntegratedLoginWhoseAnswerDoesNotFitATokenIsRefused) {
+    LoginFields fields;
+    fields.integrated = true;
+    fields.sspi = {1, 2, 5};
+    auto tokens = logIn(fields);
+    ASSERT_EQ(tokenTypes(tokens), (std::vector<std::uint8_t>{token::error, token::done}));
+    EXPECT_EQ(tokens[0].number, 18456);
+    EXPECT_EQ(tokens[1].status, done::error);
     EXPECT_TRUE(closedByServer());
 }
 

@@ -12,6 +12,7 @@
 #include <latch>
 #include <thread>
 
+#include "Loopback.h"
 #include "OdbcClient.h"
 #include "Server.h"
 #include "StandinFixture.h"
@@ -420,6 +421,11 @@ long residentKiB(pid_t pid) {
 // Large requests and answers leave no memory behind once they are over, even while their
 // clients stay connected: the server's resident size comes back near where it was.
 TEST(OdbcRobustness, LargeRequestsGiveTheirMemoryBack) {
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer's allocator keeps freed memory in quarantine: the server's resident size
+    // says nothing of what it gives back.
+    GTEST_SKIP() << "measured without AddressSanitizer only";
+#endif
     StandinServer server("CREATE TABLE t (a INT)", false);
     OdbcClient(server.connectionString()).query("SELECT 1");
     const long baseline = residentKiB(server.pid());

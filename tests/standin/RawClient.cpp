@@ -1,7 +1,5 @@
 #include "RawClient.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,22 +7,15 @@
 
 #include <stdexcept>
 
+#include "Loopback.h"
+
 namespace standin::tds::test {
 
-RawClient::RawClient(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+RawClient::RawClient(int port) : fd_(rawConnect(port)) {
     if (fd_ < 0)
-        throw std::runtime_error("no socket");
+        throw std::runtime_error("cannot connect to port " + std::to_string(port));
     int on = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on); // each send goes out alone
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd_);
-        throw std::runtime_error("cannot connect to port " + std::to_string(port));
-    }
 }
 
 RawClient::~RawClient() {

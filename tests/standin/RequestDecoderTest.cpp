@@ -187,12 +187,23 @@ private:
     Bytes bytes_;
 };
 
+struct ParamCase {
+    const char* what;
+    Bytes typeAndValue;
+    Value expected;
+};
+
+// Each case as the one parameter of a call: its name and value come through.
+void expectDecoded(const ParamCase& c) {
+    auto calls = parseRpc(RpcBuilder().procedure("p").param("@a", c.typeAndValue).bytes());
+    ASSERT_EQ(calls.size(), 1u) << c.what;
+    ASSERT_EQ(calls[0].params.size(), 1u) << c.what;
+    EXPECT_EQ(calls[0].params[0].name, "@a") << c.what;
+    EXPECT_TRUE(calls[0].params[0].value == c.expected) << c.what;
+}
+
 TEST(Rpc, ParametersOfEveryTypeTheDriverSendsBecomeValues) {
-    struct Case {
-        const char* what;
-        Bytes typeAndValue;
-        Value expected;
-    } cases[] = {
+    const ParamCase cases[] = {
         {"intn", {0x26, 4, 4, 0xFE, 0xFF, 0xFF, 0xFF}, std::int64_t{-2}},
         {"intn 8", {0x26, 8, 8, 1, 0, 0, 0, 0, 0, 0, 0}, std::int64_t{1}},
         {"tinyint", {0x30, 200}, std::int64_t{200}},
@@ -245,13 +256,54 @@ TEST(Rpc, ParametersOfEveryTypeTheDriverSendsBecomeValues) {
          {0x6F, 4, 4, 0, 0, 0x9F, 0x05},
          std::string("1900-01-01 23:59:00.000")},
     };
-    for (const auto& c : cases) {
-        auto calls = parseRpc(RpcBuilder().procedure("p").param("@a", c.typeAndValue).bytes());
-        ASSERT_EQ(calls.size(), 1u) << c.what;
-        ASSERT_EQ(calls[0].params.size(), 1u) << c.what;
-        EXPECT_EQ(calls[0].params[0].name, "@a") << c.what;
-        EXPECT_TRUE(calls[0].params[0].value == c.expected) << c.what;
-    }
+    for (const auto& c : cases)
+        expectDecoded(c);
+}
+
+// The types other clients send: fixed sizes without a length, the other length prefixes, NULL
+// in each prefix's form.
+TEST(Rpc, FixedSizeTypesAndEveryLengthPrefixAreRead) {
+    const Bytes collation{0x09, 0x04, 0xD0, 0x00, 0x34};
+    auto withCollation = [&](Bytes head, const Bytes& tail) {
+        head.insert(head.end(), collation.begin(), collation.end());
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const ParamCase cases[] = {
+        {"smallint", {0x34, 0xFE, 0xFF}, std::int64_t{-2}},
+        {"int", {0x38, 0x00, 0x00, 0x00, 0x80}, std::int64_t{-2147483647 - 1}},
+        {"bigint", {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, std::int64_t{-1}},
+        {"bit", {0x32, 0x02}, std::int64_t{1}},
+        {"real", {0x3B, 0, 0, 0xC0, 0x3F}, 1.5},
+        {"float", {0x3E, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}, 1.5},
+        {"money, high half first", {0x3C, 1, 0, 0, 0, 0, 0, 0, 0}, std::string("429496.7296")},
+        {"money, low half", {0x3C, 0, 0, 0, 0, 0x98, 0x3A, 0, 0}, std::string("1.5000")},
+        {"smallmoney", {0x7A, 0x68, 0xC5, 0xFF, 0xFF}, std::string("-1.5000")},
+        {"moneyn", {0x6E, 8, 8, 0, 0, 0, 0, 0x98, 0x3A, 0, 0}, std::string("1.5000")},
+        {"moneyn null", {0x6E, 8, 0}, Value{}},
+        {"smalldatetime", {0x3A, 1, 0, 1, 0}, std::string("1900-01-02 00:01:00.000")},
+        {"uniqueidentifier",
+         {0x24, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         std::string("03020100-0504-0706-0809-0A0B0C0D0E0F")},
+        {"numeric", {0x6C, 17, 5, 0, 5, 1, 0x39, 0x30, 0, 0}, std::string("12345")},
+        {"date null", {0x28, 0}, Value{}},
+        {"time null", {0x29, 7, 0}, Value{}},
+        {"char", withCollation({0xAF, 4, 0}, {2, 0, 'a', 'b'}), std::string("ab")},
+        {"nchar", withCollation({0xEF, 4, 0}, {2, 0, 'a', 0}), std::string("a")},
+        {"binary", {0xAD, 2, 0, 2, 0, 1, 2}, Blob{{1, 2}}},
+        {"binary null", {0xAD, 2, 0, 0xFF, 0xFF}, Value{}},
+        {"varbinary(max) null",
+         {0xA5, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         Value{}},
+        {"text", withCollation({0x23, 0xFF, 0xFF, 0xFF, 0x7F}, {2, 0, 0, 0, 'h', 'i'}),
+         std::string("hi")},
+        {"text null", withCollation({0x23, 0xFF, 0xFF, 0xFF, 0x7F}, {0xFF, 0xFF, 0xFF, 0xFF}),
+         Value{}},
+        {"image", {0x22, 0xFF, 0xFF, 0xFF, 0x7F, 2, 0, 0, 0, 1, 2}, Blob{{1, 2}}},
+        {"image null", {0x22, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF}, Value{}},
+    };
+    for (const auto& c : cases)
+        expectDecoded(c);
 }
 
 TEST(Rpc, ReadsTheDriversPreparedCallAndSeveralCalls) {

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Loopback.h"
 #include "Packet.h"
 #include "StandinFixture.h"
 #include "WireTestSupport.h"

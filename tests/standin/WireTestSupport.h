@@ -74,8 +74,6 @@ Bytes rpcCall(std::uint16_t procId, const std::vector<Bytes>& params);
 std::vector<Bytes> wholeMessages(const Bytes& stream, std::size_t* used = nullptr);
 // Type info and value of an NVARCHAR parameter, as the driver sends it.
 Bytes nvarcharParam(const std::string& text);
-// A TCP socket connected to 127.0.0.1:port, or -1.
-int rawConnect(int port);
 // A description turned into a test name (letters, digits and '_').
 std::string caseName(const std::string& what);
 
