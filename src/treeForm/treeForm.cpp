@@ -1,5 +1,11 @@
 #include "treeForm.h"
 
+#include "treeForm/itemLabels.h"
+#include "treeForm/queryRunner.h"
+#include "treeForm/treeBuilder.h"
+#include "treeForm/treeViewTarget.h"
+#include "treeForm/valueText.h"
+
 using platform::frameButton;
 
 treeForm::classInfoResult treeForm::classInfo() {
@@ -67,4 +73,33 @@ void treeForm::generatedInitialize() {
     tableed1_ctl = new tableed(this);
     tableed1_ctl->setPosition(204, 150);
     tableed1_ctl->setSize(190, 114);
+}
+
+// The form's operations hand over to the part that holds their logic, on this form's state.
+
+QString treeForm::valueStr(const platform::value& v) {
+    return treeFormCore::valueStr(v);
+}
+
+bool treeForm::tableSelect(int clearingMode, const QString& text, const QStringList& columnNames,
+                           int storingMode) {
+    return treeFormCore::queryRunner(rowdata).tableSelect(clearingMode, text, columnNames,
+                                                          storingMode);
+}
+
+void treeForm::rtr(int mode) {
+    treeFormCore::treeViewTarget target(*treeview_ctl);
+    treeFormCore::treeBuilder(target, rowdata, itemname, ppp).rtr(mode);
+}
+
+void treeForm::onExpand(platform::treeViewControl* source, itemId id, bool expandedNow) {
+    treeFormCore::itemLabels(*treeview_ctl, itemname).onExpand(source, id, expandedNow);
+}
+
+std::optional<QString> treeForm::itemStatusName(itemId id, bool expandedNow) const {
+    return treeFormCore::itemLabels(*treeview_ctl, itemname).itemStatusName(id, expandedNow);
+}
+
+QString treeForm::treeStrNew(const tree& subtree, const QString& given) {
+    return treeFormCore::itemLabels::treeStrNew(subtree, given);
 }
