@@ -2,6 +2,7 @@
 
 #include "treeForm/itemLabels.h"
 #include "treeForm/queryRunner.h"
+#include "treeForm/tables.h"
 #include "treeForm/treeBuilder.h"
 #include "treeForm/treeViewTarget.h"
 #include "treeForm/valueText.h"
@@ -102,4 +103,25 @@ std::optional<QString> treeForm::itemStatusName(itemId id, bool expandedNow) con
 
 QString treeForm::treeStrNew(const tree& subtree, const QString& given) {
     return treeFormCore::itemLabels::treeStrNew(subtree, given);
+}
+
+void treeForm::initRuleTable() {
+    treeFormCore::initRuleTable(rowdata, *tableed_ctl);
+}
+
+void treeForm::initUnifierTable() {
+    treeFormCore::initUnifierTable(rowdata, *tableed1_ctl, *treeview_ctl);
+}
+
+std::vector<platform::tableedControl::tableedit_column> treeForm::ruleTableColumns() {
+    return treeFormCore::ruleTableColumns();
+}
+
+std::vector<platform::tableedControl::tableedit_column> treeForm::unifierTableColumns() {
+    return treeFormCore::unifierTableColumns();
+}
+
+std::vector<platform::tableedControl::tableedit_property>
+treeForm::tableProperties(tableed& table) {
+    return treeFormCore::tableProperties(table);
 }
