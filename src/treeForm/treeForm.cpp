@@ -76,8 +76,6 @@ void treeForm::generatedInitialize() {
     tableed1_ctl->setSize(190, 114);
 }
 
-// The form's operations hand over to the part that holds their logic, on this form's state.
-
 QString treeForm::valueStr(const platform::value& v) {
     return treeFormCore::valueStr(v);
 }
@@ -124,4 +122,23 @@ std::vector<platform::tableedControl::tableedit_column> treeForm::unifierTableCo
 std::vector<platform::tableedControl::tableedit_property>
 treeForm::tableProperties(tableed& table) {
     return treeFormCore::tableProperties(table);
+}
+
+treeFormCore::commandParts treeForm::parts() {
+    return {ppp, rowdata, itemname, *treeview_ctl, *formula_ctl, *tableed_ctl, *tableed1_ctl};
+}
+
+platform::button::actionResponse treeForm::onPushButtonClick(button* /*source*/) {
+    treeFormCore::checkRules(parts());
+    return button::defaultaction;
+}
+
+platform::button::actionResponse treeForm::onApplyRulesClick(button* /*source*/) {
+    treeFormCore::applyRule(parts());
+    return button::defaultaction;
+}
+
+platform::button::actionResponse treeForm::onApplyRuleClick(button* /*source*/) {
+    treeFormCore::checkAxiom(parts());
+    return button::defaultaction;
 }
