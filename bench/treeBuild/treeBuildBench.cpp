@@ -1,10 +1,11 @@
 // Building the tree of a 100,000-row derivation, in several row orders, against inserting the
 // same items straight into the same tree view in one loop. Prints the ratio per order.
 
+#include "HeldWindow.h"
 #include "derivationRows.h"
-#include "support/bestOf.h"
 #include "platform/ui/formWindow.h"
 #include "platform/ui/treeViewControl.h"
+#include "support/bestOf.h"
 #include "treeForm/treeBuilder.h"
 #include "treeForm/treeViewTarget.h"
 
@@ -51,11 +52,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int nodes = argc > 1 ? std::atoi(argv[1]) : 100000;
 
-    platform::formWindow form(nullptr);
-    auto* tree = new platform::treeViewControl(&form);
+    // Ended through its widget, which owns it, when main returns.
+    const tessaly::test::heldWindow<platform::formWindow> form(new platform::formWindow(nullptr));
+    auto* tree = new platform::treeViewControl(form.get());
     tree->setPosition(2, 2);
     tree->setSize(200, 234);
-    form.show();
+    form->show();
 
     std::printf("%d-row derivations; times are the best of %d runs, in ms\n", nodes, runs);
     std::printf("%-8s %-14s %10s %10s %7s %14s\n", "shape", "order", "build", "straight", "ratio",

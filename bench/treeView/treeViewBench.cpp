@@ -47,19 +47,19 @@ constexpr int foldRuns = 11;
 
 // The form's tree control as the proof tree form makes it, shown.
 struct ourTree {
-    platform::formWindow form{nullptr};
-    platform::treeViewControl* tree = new platform::treeViewControl(&form);
+    heldWindow<platform::formWindow> form{new platform::formWindow(nullptr)};
+    platform::treeViewControl* tree = new platform::treeViewControl(form.get());
     labelStore labels;
     ourTree() {
-        form.setFont(platform::fontCreateByName(QStringLiteral("Times New Roman"), 12));
-        form.setRect({50, 40, 446, 324});
+        form->setFont(platform::fontCreateByName(QStringLiteral("Times New Roman"), 12));
+        form->setRect({50, 40, 446, 324});
         tree->setPosition(2, 30);
         tree->setSize(200, 234);
         tree->addExpandEndListener([this](platform::treeViewControl* source,
                                           platform::treeViewControl::itemId id, bool expandedNow) {
             itemLabels(*tree, labels).onExpand(source, id, expandedNow);
         });
-        form.show();
+        form->show();
         QApplication::processEvents();
     }
     QTreeView& view() const { return *static_cast<QTreeView*>(tree->getVpiWindow()); }
@@ -213,9 +213,9 @@ void clickToPainted(int bushy, int chain, plainTree& plain) {
     tessaly::test::StandinServer server(derivationSql(bushy, chain), false);
     stdio::setSink([](const QString&) {});
     databaseBrowser::connect(QString::fromStdString(server.connectionString()));
-    mdiFrame frame;
-    frame.mainWindow()->show();
-    treeForm* form = treeForm::display(&frame);
+    const heldWindow<mdiFrame> frame(new mdiFrame);
+    frame->mainWindow()->show();
+    treeForm* form = treeForm::display(frame.get());
     settle();
     QTreeView& view = *static_cast<QTreeView*>(treeFormTestAccess::tree(form).getVpiWindow());
     for (const auto& [shapeName, nodes] : {std::pair{"bushy", bushy}, std::pair{"chain", chain}}) {

@@ -1,11 +1,12 @@
 // The unifier table load: 1,000 unifier rows naming nodes of a 10,000-node derivation, each term
 // read from the tree, against filling the same table with the same texts computed beforehand.
 
+#include "HeldWindow.h"
 #include "derivationRows.h"
-#include "support/bestOf.h"
 #include "platform/ui/formWindow.h"
 #include "platform/ui/tableedControl.h"
 #include "platform/ui/treeViewControl.h"
+#include "support/bestOf.h"
 #include "treeForm/tableRows.h"
 #include "treeForm/treeBuilder.h"
 #include "treeForm/treeViewTarget.h"
@@ -39,13 +40,14 @@ int main(int argc, char** argv) {
     const int nodes = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int unifierRows = argc > 2 ? std::atoi(argv[2]) : 1000;
 
-    platform::formWindow form(nullptr);
-    auto* tree = new platform::treeViewControl(&form);
+    // Ended through its widget, which owns it, when main returns.
+    const tessaly::test::heldWindow<platform::formWindow> form(new platform::formWindow(nullptr));
+    auto* tree = new platform::treeViewControl(form.get());
     tree->setSize(200, 234);
-    auto* table = new tableedControl(&form);
+    auto* table = new tableedControl(form.get());
     table->setPosition(204, 150);
     table->setSize(190, 114);
-    form.show();
+    form->show();
 
     std::printf("%d unifier rows naming nodes of a %d-node derivation; best of 3, in ms\n",
                 unifierRows, nodes);
@@ -73,9 +75,10 @@ int main(int argc, char** argv) {
         for (const tableRow& r : precomputed)
             chars += r[4].text.size();
 
-        const double load =
-            bench::bestOf(3, [&] { table->initTableEd({}, columns(), unifierTableRows(unifier, *tree)); });
-        const double reference = bench::bestOf(3, [&] { table->initTableEd({}, columns(), precomputed); });
+        const double load = bench::bestOf(
+            3, [&] { table->initTableEd({}, columns(), unifierTableRows(unifier, *tree)); });
+        const double reference =
+            bench::bestOf(3, [&] { table->initTableEd({}, columns(), precomputed); });
         std::printf("%-8s %10.1f %12.1f %7.2f %12lld\n", qPrintable(name(s)), load, reference,
                     load / reference, static_cast<long long>(chars));
     }

@@ -1,38 +1,46 @@
-// The three buttons: each clears what its result replaces, runs its procedure, builds the tree
-// and reloads its tables. Not connected: the click ends quietly after the echo.
+#include "commands.h"
 
+#include "treeForm/queryRunner.h"
 #include "treeForm/statementTexts.h"
-#include "treeForm/treeForm.h"
+#include "treeForm/tables.h"
+#include "treeForm/treeBuilder.h"
+#include "treeForm/treeViewTarget.h"
 
-bool treeForm::buildTreeFrom(const QString& procedureCall) {
-    if (!tableSelect(0, procedureCall, {QStringLiteral("UPGE")}, 0))
+namespace treeFormCore {
+namespace {
+
+// Runs a procedure and builds the tree from its rows; false when not connected.
+bool buildTreeFrom(const commandParts& form, const QString& procedureCall) {
+    if (!queryRunner(form.rowdata).tableSelect(0, procedureCall, {QStringLiteral("UPGE")}, 0))
         return false;
-    ppp = 0;
-    rtr(1);
+    form.ppp = 0;
+    treeViewTarget target(form.treeview);
+    treeBuilder(target, form.rowdata, form.itemname, form.ppp).rtr(1);
     return true;
 }
 
-platform::button::actionResponse treeForm::onPushButtonClick(button* /*source*/) {
-    tableed_ctl->initTableEd(tableProperties(*tableed_ctl), ruleTableColumns(), {});
-    tableed1_ctl->initTableEd(tableProperties(*tableed1_ctl), unifierTableColumns(), {});
-    treeview_ctl->deleteAllItems();
-    const QString formula = formula_ctl->getEntireText();
-    buildTreeFrom(treeFormCore::checkRulesCall(formula));
-    return button::defaultaction;
+} // namespace
+
+void checkRules(const commandParts& form) {
+    emptyRuleTable(form.rules);
+    emptyUnifierTable(form.unifier);
+    form.treeview.deleteAllItems();
+    const QString formula = form.formula.getEntireText();
+    buildTreeFrom(form, checkRulesCall(formula));
 }
 
-platform::button::actionResponse treeForm::onApplyRulesClick(button* /*source*/) {
-    treeview_ctl->deleteAllItems();
-    if (buildTreeFrom(treeFormCore::applyRuleCall))
-        initRuleTable();
-    return button::defaultaction;
+void applyRule(const commandParts& form) {
+    form.treeview.deleteAllItems();
+    if (buildTreeFrom(form, applyRuleCall))
+        initRuleTable(form.rowdata, form.rules);
 }
 
-platform::button::actionResponse treeForm::onApplyRuleClick(button* /*source*/) {
-    treeview_ctl->deleteAllItems();
-    if (buildTreeFrom(treeFormCore::checkAxiomCall)) {
-        initRuleTable();
-        initUnifierTable();
+void checkAxiom(const commandParts& form) {
+    form.treeview.deleteAllItems();
+    if (buildTreeFrom(form, checkAxiomCall)) {
+        initRuleTable(form.rowdata, form.rules);
+        initUnifierTable(form.rowdata, form.unifier, form.treeview);
     }
-    return button::defaultaction;
 }
+
+} // namespace treeFormCore

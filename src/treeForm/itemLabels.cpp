@@ -130,17 +130,3 @@ QString itemLabels::subtreeText(const platform::treeViewControl::part& subtree) 
 }
 
 } // namespace treeFormCore
-
-#include "treeForm/treeForm.h"
-
-void treeForm::onExpand(platform::treeViewControl* source, itemId id, bool expandedNow) {
-    treeFormCore::itemLabels(*treeview_ctl, itemname).onExpand(source, id, expandedNow);
-}
-
-std::optional<QString> treeForm::itemStatusName(itemId id, bool expandedNow) const {
-    return treeFormCore::itemLabels(*treeview_ctl, itemname).itemStatusName(id, expandedNow);
-}
-
-QString treeForm::treeStrNew(const tree& subtree, const QString& given) {
-    return treeFormCore::itemLabels::treeStrNew(subtree, given);
-}

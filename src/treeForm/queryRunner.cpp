@@ -71,11 +71,3 @@ void queryRunner::parRow(int storingMode, const QStringList& row) {
 }
 
 } // namespace treeFormCore
-
-#include "treeForm/treeForm.h"
-
-bool treeForm::tableSelect(int clearingMode, const QString& text, const QStringList& columnNames,
-                           int storingMode) {
-    return treeFormCore::queryRunner(rowdata).tableSelect(clearingMode, text, columnNames,
-                                                          storingMode);
-}

@@ -202,11 +202,3 @@ void treeBuilder::rtr(int mode) {
 }
 
 } // namespace treeFormCore
-
-#include "treeForm/treeForm.h"
-#include "treeForm/treeViewTarget.h"
-
-void treeForm::rtr(int mode) {
-    treeFormCore::treeViewTarget target(*treeview_ctl);
-    treeFormCore::treeBuilder(target, rowdata, itemname, ppp).rtr(mode);
-}

@@ -1,5 +1,12 @@
 #include "treeForm.h"
 
+#include "treeForm/itemLabels.h"
+#include "treeForm/queryRunner.h"
+#include "treeForm/tables.h"
+#include "treeForm/treeBuilder.h"
+#include "treeForm/treeViewTarget.h"
+#include "treeForm/valueText.h"
+
 using platform::frameButton;
 
 treeForm::classInfoResult treeForm::classInfo() {
@@ -67,4 +74,71 @@ void treeForm::generatedInitialize() {
     tableed1_ctl = new tableed(this);
     tableed1_ctl->setPosition(204, 150);
     tableed1_ctl->setSize(190, 114);
+}
+
+QString treeForm::valueStr(const platform::value& v) {
+    return treeFormCore::valueStr(v);
+}
+
+bool treeForm::tableSelect(int clearingMode, const QString& text, const QStringList& columnNames,
+                           int storingMode) {
+    return treeFormCore::queryRunner(rowdata).tableSelect(clearingMode, text, columnNames,
+                                                          storingMode);
+}
+
+void treeForm::rtr(int mode) {
+    treeFormCore::treeViewTarget target(*treeview_ctl);
+    treeFormCore::treeBuilder(target, rowdata, itemname, ppp).rtr(mode);
+}
+
+void treeForm::onExpand(platform::treeViewControl* source, itemId id, bool expandedNow) {
+    treeFormCore::itemLabels(*treeview_ctl, itemname).onExpand(source, id, expandedNow);
+}
+
+std::optional<QString> treeForm::itemStatusName(itemId id, bool expandedNow) const {
+    return treeFormCore::itemLabels(*treeview_ctl, itemname).itemStatusName(id, expandedNow);
+}
+
+QString treeForm::treeStrNew(const tree& subtree, const QString& given) {
+    return treeFormCore::itemLabels::treeStrNew(subtree, given);
+}
+
+void treeForm::initRuleTable() {
+    treeFormCore::initRuleTable(rowdata, *tableed_ctl);
+}
+
+void treeForm::initUnifierTable() {
+    treeFormCore::initUnifierTable(rowdata, *tableed1_ctl, *treeview_ctl);
+}
+
+std::vector<platform::tableedControl::tableedit_column> treeForm::ruleTableColumns() {
+    return treeFormCore::ruleTableColumns();
+}
+
+std::vector<platform::tableedControl::tableedit_column> treeForm::unifierTableColumns() {
+    return treeFormCore::unifierTableColumns();
+}
+
+std::vector<platform::tableedControl::tableedit_property>
+treeForm::tableProperties(tableed& table) {
+    return treeFormCore::tableProperties(table);
+}
+
+treeFormCore::commandParts treeForm::parts() {
+    return {ppp, rowdata, itemname, *treeview_ctl, *formula_ctl, *tableed_ctl, *tableed1_ctl};
+}
+
+platform::button::actionResponse treeForm::onPushButtonClick(button* /*source*/) {
+    treeFormCore::checkRules(parts());
+    return button::defaultaction;
+}
+
+platform::button::actionResponse treeForm::onApplyRulesClick(button* /*source*/) {
+    treeFormCore::applyRule(parts());
+    return button::defaultaction;
+}
+
+platform::button::actionResponse treeForm::onApplyRuleClick(button* /*source*/) {
+    treeFormCore::checkAxiom(parts());
+    return button::defaultaction;
 }

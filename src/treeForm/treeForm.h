@@ -8,6 +8,7 @@
 #include "platform/ui/formWindow.h"
 #include "platform/ui/tableedControl.h"
 #include "platform/ui/treeViewControl.h"
+#include "treeForm/commands.h"
 #include "treeForm/labelStore.h"
 #include "treeForm/rowStore.h"
 
@@ -42,7 +43,12 @@ private:
     void generatedOnShow(platform::window* source, std::intptr_t creationData);
     void onShow(platform::window* source, std::intptr_t creationData);
 
-    // The stored text of a column value.
+    // The form's operations, grouped by the part that holds their logic; each hands its work
+    // over on this form's state. The platform calls the listeners and responders; the parts
+    // reach one another directly, so the other operations are the class's names for their steps
+    // and nothing in the program calls them.
+
+    // Column value text: the stored text of a column value.
     static QString valueStr(const platform::value& v);
 
     // Query runner: false when not connected.
@@ -64,12 +70,12 @@ private:
     static std::vector<tableed::tableedit_column> unifierTableColumns();
     static std::vector<tableed::tableedit_property> tableProperties(tableed& table);
 
-    // Commands. buildTreeFrom runs a procedure and builds the tree from its rows; false when
-    // not connected.
-    bool buildTreeFrom(const QString& procedureCall);
+    // Commands, the click responders of the three buttons.
     button::actionResponse onPushButtonClick(button* source);
     button::actionResponse onApplyRulesClick(button* source);
     button::actionResponse onApplyRuleClick(button* source);
+    // This form's state as the commands work on it.
+    treeFormCore::commandParts parts();
 
     int ppp = 0;
     treeFormCore::rowStore rowdata;

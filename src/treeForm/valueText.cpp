@@ -62,9 +62,3 @@ bool lastCheck(QChar last) {
 }
 
 } // namespace treeFormCore
-
-#include "treeForm/treeForm.h"
-
-QString treeForm::valueStr(const platform::value& v) {
-    return treeFormCore::valueStr(v);
-}
