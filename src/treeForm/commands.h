@@ -5,20 +5,27 @@
 #include "platform/ui/editorControl.h"
 #include "platform/ui/tableedControl.h"
 #include "platform/ui/treeViewControl.h"
-#include "treeForm/labelStore.h"
-#include "treeForm/rowStore.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace treeFormCore {
 
-// The one form's state that a command works on.
+// The one form that a command works on: its controls, its flag for another pass, and its own
+// operations that run the statements, build the tree and load the tables.
 struct commandParts {
     int& ppp;
-    rowStore& rowdata;
-    labelStore& itemname;
     platform::treeViewControl& treeview;
     platform::editorControl& formula;
     platform::tableedControl& rules;
     platform::tableedControl& unifier;
+    std::function<bool(int clearingMode, const QString& text, const QStringList& columnNames,
+                       int storingMode)>
+        tableSelect;
+    std::function<void(int mode)> rtr;
+    std::function<void()> initRuleTable;
+    std::function<void()> initUnifierTable;
 };
 
 // "CHECK RULES1": empties both tables and the tree, then calls CHECK_RULES1_MAIN with the

@@ -125,7 +125,18 @@ treeForm::tableProperties(tableed& table) {
 }
 
 treeFormCore::commandParts treeForm::parts() {
-    return {ppp, rowdata, itemname, *treeview_ctl, *formula_ctl, *tableed_ctl, *tableed1_ctl};
+    return {ppp,
+            *treeview_ctl,
+            *formula_ctl,
+            *tableed_ctl,
+            *tableed1_ctl,
+            [this](int clearingMode, const QString& text, const QStringList& columnNames,
+                   int storingMode) {
+                return tableSelect(clearingMode, text, columnNames, storingMode);
+            },
+            [this](int mode) { rtr(mode); },
+            [this] { initRuleTable(); },
+            [this] { initUnifierTable(); }};
 }
 
 platform::button::actionResponse treeForm::onPushButtonClick(button* /*source*/) {

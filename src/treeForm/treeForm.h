@@ -44,9 +44,10 @@ private:
     void onShow(platform::window* source, std::intptr_t creationData);
 
     // The form's operations, grouped by the part that holds their logic; each hands its work
-    // over on this form's state. The platform calls the listeners and responders; the parts
-    // reach one another directly, so the other operations are the class's names for their steps
-    // and nothing in the program calls them.
+    // over on this form's state. The platform calls the listeners and responders, and the
+    // commands run through tableSelect, rtr and the two table loads. valueStr, itemStatusName,
+    // treeStrNew and the column and property lists name steps that their parts take directly:
+    // they are part of the class, though nothing in the program calls them.
 
     // Column value text: the stored text of a column value.
     static QString valueStr(const platform::value& v);
