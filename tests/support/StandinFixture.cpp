@@ -21,7 +21,7 @@
 #error "TESSALY_SAMPLE_SQL must name standin/sample/tessaly.sql"
 #endif
 #ifndef TESSALY_STANDIN_SERVER
-#define TESSALY_STANDIN_SERVER ""
+#error "TESSALY_STANDIN_SERVER must name the built stand-in server"
 #endif
 
 namespace tessaly::test {
