@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTest>
@@ -134,6 +135,7 @@ private slots:
     void screenReadersReadRowsTextsAndState();
     void longTextsLookAsIfDrawnWhole_data();
     void longTextsLookAsIfDrawnWhole();
+    void screenFollowsFoldsAndScrollBars();
 };
 
 void treeViewTest::insertRaisesAndLeavesTreeUnchanged_data() {
@@ -516,6 +518,60 @@ void treeViewTest::longTextsLookAsIfDrawnWhole() {
     const QStyledItemDelegate whole;
     QCOMPARE(drawn(*w->itemDelegate()), drawn(whole));
     QCOMPARE(index.data().toString(), text);
+}
+
+namespace {
+
+// The window as the screen shows it now, painted bit by bit, and as painted afresh at once.
+QImage onScreen(QWidget* window) {
+    return window->screen()
+        ->grabWindow(window->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+QImage paintedAfresh(QWidget* window) {
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// Folds that bring or take away either scroll bar, or change their ranges, leave on screen what
+// a fresh painting of the window shows: no bar, frame or row is left stale.
+void treeViewTest::screenFollowsFoldsAndScrollBars() {
+    fixture f;
+    constexpr int depth = 60;
+    for (itemId id = 1; id <= itemId(depth); ++id)
+        f.add(id, id - 1, QStringLiteral("level %1").arg(id));
+    QWidget* window = f.form->getVpiWindow();
+    f.form->show();
+    QTreeView* w = f.tree->treeView();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QModelIndex nearLeaf = at(w, {0});
+    while (w->model()->rowCount(w->model()->index(0, 0, nearLeaf)) > 0)
+        nearLeaf = w->model()->index(0, 0, nearLeaf);
+    QTRY_COMPARE(onScreen(window), paintedAfresh(window));
+    QVERIFY(w->horizontalScrollBar()->isVisible() && w->verticalScrollBar()->isVisible());
+
+    const struct {
+        const char* step;
+        std::function<void()> fold;
+        bool barsShown;
+    } steps[] = {
+        {"collapse near a leaf", [&] { w->collapse(nearLeaf); }, true},
+        {"expand near a leaf", [&] { w->expand(nearLeaf); }, true},
+        {"collapse the top", [&] { w->collapse(at(w, {0})); }, false},
+        {"expand the top", [&] { w->expand(at(w, {0})); }, true},
+        {"scroll to the deepest",
+         [&] { f.tree->treeView()->scrollTo(w->model()->index(0, 0, nearLeaf)); }, true},
+        {"collapse the top, scrolled", [&] { w->collapse(at(w, {0})); }, false},
+    };
+    for (const auto& s : steps) {
+        s.fold();
+        QTRY_COMPARE(onScreen(window), paintedAfresh(window));
+        QVERIFY2(w->horizontalScrollBar()->isVisible() == s.barsShown &&
+                     w->verticalScrollBar()->isVisible() == s.barsShown,
+                 s.step);
+    }
 }
 
 int main(int argc, char** argv) {

@@ -16,6 +16,42 @@ QStyle* styleOf(const QStyleOptionViewItem& option) {
     return option.widget ? option.widget->style() : QApplication::style();
 }
 
+// Qt lays the scroll bars out afresh whenever the rows change (at once, and again once their
+// range has changed) and raises each bar's container above its siblings. With both bars shown
+// each raise reorders the two, so both bars and the frame around them would be repainted on
+// every fold. While held they are not; after, they are repainted if they moved or showed.
+class scrollBarsHeld {
+public:
+    explicit scrollBarsHeld(QAbstractScrollArea& area) {
+        for (QScrollBar* bar : {area.horizontalScrollBar(), area.verticalScrollBar()}) {
+            QWidget* container = bar->parentWidget();
+            if (!container || container == &area ||
+                container->testAttribute(Qt::WA_UpdatesDisabled))
+                continue;
+            held_.push_back({container, container->geometry(), container->isVisible()});
+            // The attribute alone: setUpdatesEnabled would repaint the whole container after.
+            container->setAttribute(Qt::WA_UpdatesDisabled, true);
+        }
+    }
+    ~scrollBarsHeld() {
+        for (const held& h : held_) {
+            h.container->setAttribute(Qt::WA_UpdatesDisabled, false);
+            if (h.container->geometry() != h.geometry || h.container->isVisible() != h.visible)
+                h.container->update();
+        }
+    }
+    scrollBarsHeld(const scrollBarsHeld&) = delete;
+    scrollBarsHeld& operator=(const scrollBarsHeld&) = delete;
+
+private:
+    struct held {
+        QWidget* container;
+        QRect geometry;
+        bool visible;
+    };
+    std::vector<held> held_;
+};
+
 } // namespace
 
 void visibleTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -89,6 +125,11 @@ int treeItemView::contentWidth(const QModelIndex& index) {
 
 bool treeItemView::event(QEvent* e) {
     catchUp();
+    // Queued calls include Qt's own showing or hiding of the scroll bars, which lays them out.
+    if (e->type() == QEvent::MetaCall) {
+        const scrollBarsHeld held(*this);
+        return QTreeView::event(e);
+    }
     return QTreeView::event(e);
 }
 
@@ -97,6 +138,11 @@ bool treeItemView::viewportEvent(QEvent* e) {
     if (e->type() == QEvent::Paint)
         fitColumn();
     return QTreeView::viewportEvent(e);
+}
+
+void treeItemView::updateGeometries() {
+    const scrollBarsHeld held(*this);
+    QTreeView::updateGeometries();
 }
 
 void treeItemView::catchUp() {

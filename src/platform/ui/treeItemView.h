@@ -39,6 +39,7 @@ protected:
     bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void updateGeometries() override;
 
 private:
     // Sets the column to the width the rows on screen need, at least the viewport's.
