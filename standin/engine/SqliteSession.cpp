@@ -234,7 +234,8 @@ void SqliteSession::runProcedure(const std::string& name, const std::vector<Para
     callProcedure(name, params, CallKind::Rpc, scope, sink);
 }
 
-SqliteSession::Outcome SqliteSession::fail(Message message, const Scope& scope, ResultSink& sink) {
+SqliteSession::Outcome SqliteSession::fail(Message message, const Scope& scope, ResultSink& sink,
+                                           CallKind kind) {
     // Whatever fails once the client cancelled (an interrupted statement among others) is the
     // cancel: the request reports nothing more.
     if (cancelled_)
@@ -242,7 +243,10 @@ SqliteSession::Outcome SqliteSession::fail(Message message, const Scope& scope, 
     message.procedure = scope.procedure;
     message.line = lineAt(scope.text, scope.statementStart);
     sink.message(message);
-    sink.statementDone(std::nullopt, true, scope.inProcedure());
+    if (kind == CallKind::Rpc)
+        sink.procedureDone(0, true);
+    else
+        sink.statementDone(std::nullopt, true, scope.inProcedure());
     return Outcome::Failed;
 }
 
@@ -448,32 +452,18 @@ SqliteSession::Outcome SqliteSession::runExec(std::string_view text, std::size_t
     return callProcedure(*name, params, CallKind::Batch, scope, sink);
 }
 
-SqliteSession::Outcome SqliteSession::callFailed(Message message, CallKind kind,
-                                                 const Scope& caller, ResultSink& sink) {
-    if (cancelled_)
-        return Outcome::Cancelled;
-    message.procedure = caller.procedure;
-    message.line = lineAt(caller.text, caller.statementStart);
-    sink.message(message);
-    if (kind == CallKind::Rpc)
-        sink.procedureDone(0, true);
-    else
-        sink.statementDone(std::nullopt, true, caller.inProcedure());
-    return Outcome::Failed;
-}
-
 SqliteSession::Outcome SqliteSession::callProcedure(const std::string& name,
                                                     const std::vector<Param>& params, CallKind kind,
                                                     const Scope& caller, ResultSink& sink) {
     if (caller.depth >= maxNesting)
-        return callFailed(Message{217,
-                                  1,
-                                  16,
-                                  "Maximum stored procedure, function, trigger, or view nesting "
-                                  "level exceeded (limit 32).",
-                                  {},
-                                  1},
-                          kind, caller, sink);
+        return fail(Message{217,
+                            1,
+                            16,
+                            "Maximum stored procedure, function, trigger, or view nesting "
+                            "level exceeded (limit 32).",
+                            {},
+                            1},
+                    caller, sink, kind);
     bool topLevel = caller.depth == 0;
     bool localNoCount = *caller.noCount;
     Scope scope;
@@ -484,7 +474,7 @@ SqliteSession::Outcome SqliteSession::callProcedure(const std::string& name,
     if (equalsIgnoringCase(name, "sp_executesql")) {
         auto call = dynamicSql(params);
         if (call.error)
-            return callFailed(*call.error, kind, caller, sink);
+            return fail(*call.error, caller, sink, kind);
         scope.arguments.insert(call.arguments.begin(), call.arguments.end());
         body = sqliteText(call.statement);
         scope.text = body;
@@ -492,11 +482,11 @@ SqliteSession::Outcome SqliteSession::callProcedure(const std::string& name,
     } else if (isCatalogueProcedure(name)) {
         auto call = catalogueQuery(name, params, database_);
         if (call.error)
-            return callFailed(*call.error, kind, caller, sink);
+            return fail(*call.error, caller, sink, kind);
         scope.procedure = name;
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db_, call.query->sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-            return callFailed(errorFromSqlite(sqlite3_errmsg(db_)), kind, caller, sink);
+            return fail(errorFromSqlite(sqlite3_errmsg(db_)), caller, sink, kind);
         for (std::size_t i = 0; i < call.query->arguments.size(); ++i)
             bindValue(stmt, int(i + 1), call.query->arguments[i]);
         outcome = runStatement(stmt, scope, false, &call.query->columns, sink);
@@ -504,7 +494,7 @@ SqliteSession::Outcome SqliteSession::callProcedure(const std::string& name,
     } else {
         auto procedure = loadProcedure(db_, name);
         if (!procedure)
-            return callFailed(procedureNotFound(name), kind, caller, sink);
+            return fail(procedureNotFound(name), caller, sink, kind);
         scope.procedure = procedure->name;
         std::size_t position = 0;
         for (const auto& param : params) {
@@ -513,27 +503,27 @@ SqliteSession::Outcome SqliteSession::callProcedure(const std::string& name,
                 if (position < procedure->parameters.size())
                     target = &procedure->parameters[position++];
                 else
-                    return callFailed(Message{8144,
-                                              1,
-                                              16,
-                                              "Procedure or function " + procedure->name +
-                                                  " has too many arguments specified.",
-                                              {},
-                                              1},
-                                      kind, caller, sink);
+                    return fail(Message{8144,
+                                        1,
+                                        16,
+                                        "Procedure or function " + procedure->name +
+                                            " has too many arguments specified.",
+                                        {},
+                                        1},
+                                caller, sink, kind);
             } else {
                 for (const auto& p : procedure->parameters)
                     if (equalsIgnoringCase(p.name, param.name))
                         target = &p;
                 if (!target)
-                    return callFailed(Message{8145,
-                                              1,
-                                              16,
-                                              param.name + " is not a parameter for procedure " +
-                                                  procedure->name + ".",
-                                              {},
-                                              1},
-                                      kind, caller, sink);
+                    return fail(Message{8145,
+                                        1,
+                                        16,
+                                        param.name + " is not a parameter for procedure " +
+                                            procedure->name + ".",
+                                        {},
+                                        1},
+                                caller, sink, kind);
             }
             scope.arguments[target->name] = param.value;
         }
@@ -541,15 +531,15 @@ SqliteSession::Outcome SqliteSession::callProcedure(const std::string& name,
             if (scope.arguments.count(p.name))
                 continue;
             if (!p.defaultValue)
-                return callFailed(Message{201,
-                                          1,
-                                          16,
-                                          "Procedure or function '" + procedure->name +
-                                              "' expects parameter '" + p.name +
-                                              "', which was not supplied.",
-                                          {},
-                                          1},
-                                  kind, caller, sink);
+                return fail(Message{201,
+                                    1,
+                                    16,
+                                    "Procedure or function '" + procedure->name +
+                                        "' expects parameter '" + p.name +
+                                        "', which was not supplied.",
+                                    {},
+                                    1},
+                            caller, sink, kind);
             scope.arguments[p.name] = *p.defaultValue;
         }
         body = sqliteText(procedure->body);

@@ -46,10 +46,11 @@ private:
     Outcome runExec(std::string_view text, std::size_t& pos, Scope& scope, ResultSink& sink);
     Outcome callProcedure(const std::string& name, const std::vector<Param>& params, CallKind kind,
                           const Scope& caller, ResultSink& sink);
-    Outcome callFailed(Message message, CallKind kind, const Scope& caller, ResultSink& sink);
     Outcome runStatement(sqlite3_stmt* stmt, const Scope& scope, bool reportsCount,
                          const std::vector<Column>* fixedColumns, ResultSink& sink);
-    Outcome fail(Message message, const Scope& scope, ResultSink& sink);
+    // Reports the failure in scope: as a statement's, or for an RPC as its procedure's end.
+    Outcome fail(Message message, const Scope& scope, ResultSink& sink,
+                 CallKind kind = CallKind::Batch);
 
     sqlite3* db_;
     std::string database_;
