@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ByteWriter.h"
+#include "Packet.h"
 #include "Transport.h"
 
 namespace standin::tds {
@@ -39,7 +40,7 @@ public:
 
     // The longest request taken (a batch's text, a call's parameters).
     static constexpr std::size_t maxMessageBytes = 16u << 20;
-    static constexpr std::size_t maxPacketsPerMessage = maxMessageBytes / 512;
+    static constexpr std::size_t maxPacketsPerMessage = maxMessageBytes / packet::minSize;
     // The longest pre-login or login message taken. A login with every name at its longest
     // (128 characters), the password and the largest integrated-login token the login takes
     // (65535 bytes; Kerberos tickets are a few kilobytes) is under 70 KB.
