@@ -110,17 +110,12 @@ inline void runFrame(platform::applicationWindow* frame, const std::function<voi
         platform::errorPresentationDialog::present(e);
         arm();
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [widget] {
-        // A run that needs the watchdog to end has failed, whatever the script saw.
-        QTest::qFail("watchdog: the frame was still open", __FILE__, __LINE__);
-        closeEverything(widget);
-    });
-    watchdog.start(watchdogMs);
+    const frameWatchdog watchdog(widget, watchdogMs);
     // The mouse starts outside the frame: no button of a new frame is under it.
     QCursor::setPos(0, 0);
     frame->show();
+    // A run that needs the watchdog to end has failed, whatever the script saw.
+    QVERIFY2(!watchdog.fired(), "watchdog: the frame was still open");
 }
 
 inline std::vector<QPointer<QTimer>>& modalWatchers() {

@@ -1,6 +1,7 @@
 #include "DriverConnects.h"
 
 #include "OdbcCallsNext.h"
+#include "platform/odbc/wideText.h"
 
 #include <algorithm>
 #include <sqlext.h>
@@ -18,10 +19,6 @@ std::vector<driverConnectCall>& calls() {
     return c;
 }
 
-const SQLWCHAR* wide(const QString& text) {
-    return reinterpret_cast<const SQLWCHAR*>(text.utf16());
-}
-
 // A completed string given back as the driver manager would: cut to the buffer, its whole
 // length reported.
 SQLRETURN giveBack(const QString& completed, SQLWCHAR* out, SQLSMALLINT capacity,
@@ -31,7 +28,7 @@ SQLRETURN giveBack(const QString& completed, SQLWCHAR* out, SQLSMALLINT capacity
     if (!out || capacity <= 0)
         return SQL_SUCCESS;
     const qsizetype copied = std::min<qsizetype>(completed.size(), capacity - 1);
-    std::copy_n(wide(completed), copied, out);
+    std::copy_n(platform::odbc::toWide(completed), copied, out);
     out[copied] = 0;
     return copied < completed.size() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
 }
@@ -60,8 +57,7 @@ TESSALY_ODBC_CALL SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR
     driverConnectCall call;
     call.connection = connection;
     call.window = window;
-    call.text =
-        QString(reinterpret_cast<const QChar*>(text), textLength == SQL_NTS ? -1 : textLength);
+    call.text = platform::odbc::fromWide(text, textLength == SQL_NTS ? -1 : textLength);
     const driverConnectAnswer answer = answerer() ? answerer()(call) : passedOn();
     switch (answer.what) {
     case driverConnectAnswer::kind::cancel:
@@ -72,13 +68,13 @@ TESSALY_ODBC_CALL SQLDriverConnectW(SQLHDBC connection, SQLHWND window, SQLWCHAR
         break;
     case driverConnectAnswer::kind::passOn: {
         const QString passed = answer.text.value_or(call.text);
-        call.result = next(connection, window, const_cast<SQLWCHAR*>(wide(passed)), SQL_NTS, out,
+        call.result = next(connection, window, platform::odbc::toWide(passed), SQL_NTS, out,
                            capacity, length, completion);
         break;
     }
     }
     if (SQL_SUCCEEDED(call.result) && out)
-        call.completed = QString(reinterpret_cast<const QChar*>(out));
+        call.completed = platform::odbc::fromWide(out);
     calls().push_back(call);
     return call.result;
 }
