@@ -62,7 +62,7 @@ struct ourTree {
         form->show();
         QApplication::processEvents();
     }
-    QTreeView& view() const { return *static_cast<QTreeView*>(tree->getVpiWindow()); }
+    QTreeView& view() const { return *tree->treeView(); }
     void load(const rowStore& input) {
         rowStore rows = input;
         int ppp = 0;
@@ -217,7 +217,7 @@ void clickToPainted(int bushy, int chain, plainTree& plain) {
     frame->mainWindow()->show();
     treeForm* form = treeForm::display(frame.get());
     settle();
-    QTreeView& view = *static_cast<QTreeView*>(treeFormTestAccess::tree(form).getVpiWindow());
+    QTreeView& view = *treeFormTestAccess::tree(form).treeView();
     for (const auto& [shapeName, nodes] : {std::pair{"bushy", bushy}, std::pair{"chain", chain}}) {
         const QString formula = QString::fromLatin1(shapeName);
         treeFormTestAccess::formula(form).setEntireText(formula);

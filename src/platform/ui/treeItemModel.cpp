@@ -75,6 +75,7 @@ void treeItemModel::set(node n, const values& v) {
         e.bold = v.bold;
         roles << Qt::FontRole;
     }
+    e.expanded = v.expanded;
     if (!roles.isEmpty() && n < firstNew_) {
         const QModelIndex i = indexOf(n);
         Q_EMIT dataChanged(i, i, roles);

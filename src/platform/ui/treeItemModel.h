@@ -47,11 +47,10 @@ public:
         return n == top ? top_ : entries_[std::size_t(n)].children;
     }
     values valuesOf(node n) const;
-    // Sets text, pictures and boldness; the views hear of it once. The expanded flag is kept
-    // apart: it is the state the caller gave, which the view follows only for items with
-    // children.
+    // Sets text, pictures, boldness and the expanded flag; the views hear of the first three
+    // once. The flag is the state the caller gave, which the view follows only for items with
+    // children: it is not shown from here.
     void set(node n, const values& v);
-    bool expandedFlag(node n) const { return entries_[std::size_t(n)].expanded; }
     void setExpandedFlag(node n, bool expanded) { entries_[std::size_t(n)].expanded = expanded; }
 
     bool pending() const { return !grown_.empty() || firstNew_ != node(entries_.size()); }

@@ -172,7 +172,6 @@ void treeViewControl::setItem(itemId id, const item& values) {
     const bool expandedNow = has(values.flags, expanded);
     model.set(n, {values.text, values.bitmap, values.selectedBitmap, has(values.flags, bold),
                   expandedNow});
-    model.setExpandedFlag(n, expandedNow);
     // Only an item with children shows the state; a childless one just keeps the flag.
     if (model.childrenOf(n).empty())
         return;
