@@ -370,17 +370,26 @@ TEST(OdbcConcurrency, ManyConnectionsAtOnceEachGetTheirOwnAnswers) {
     StandinServer server("CREATE TABLE t (a INT)", false);
     std::vector<std::thread> threads;
     std::atomic<int> right{0};
+    std::vector<std::string> failures(8); // a failure escaping a thread would end the process
     for (int k = 0; k < 8; ++k)
         threads.emplace_back([&, k] {
-            OdbcClient client(server.connectionString());
-            for (int q = 0; q < 20; ++q) {
-                std::string mine = std::to_string(k * 1000 + q);
-                if (client.query("SELECT " + mine).at(0).at(0) == mine)
-                    ++right;
+            try {
+                OdbcClient client(server.connectionString());
+                for (int q = 0; q < 20; ++q) {
+                    std::string mine = std::to_string(k * 1000 + q);
+                    if (client.query("SELECT " + mine).at(0).at(0) == mine)
+                        ++right;
+                }
+            } catch (const OdbcFailure& e) {
+                failures[k] = std::string(e.what()) + ": " + describe(e.diagnostics);
+            } catch (const std::exception& e) {
+                failures[k] = e.what();
             }
         });
     for (auto& t : threads)
         t.join();
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(failures[k], "") << "client " << k << "\n" << server.serverLog();
     EXPECT_EQ(right.load(), 8 * 20);
 }
 
